@@ -1,0 +1,107 @@
+#include "app/settings.h"
+
+#include "data/connections.h"
+#include "data/database.h"
+#include "platform/cp1252.h"
+#include "platform/messages.h"
+
+#include <QFile>
+
+const QString IniFileName = QStringLiteral("ZEPHIRON.INI");
+const QString IniMissingMessage = QStringLiteral(
+    "Arquivo ZEPHIRON.INI não encontrado. Execute o programa Solvatix.exe para criá-lo.");
+
+const QString CentralServerLabel = QStringLiteral("IP DO SERVIDOR CENTRAL.........................:");
+const QString SettleInQuoteLabel = QStringLiteral("PERMITIR QUITAR FORMULA PRONTA EM ORÇAMENTO....:");
+const QString AbcMultiplierLabel = QStringLiteral("MULTIPLICADOR MAXIMO A SER USADO NA CURVA ABC..:");
+const QString ExcelPathLabel = QStringLiteral("CAMINHO PARA O EXCEL...........................:");
+const QString CommissionPctLabel = QStringLiteral("PERCENTUAL DE COMISSAO SOBRE OS GANHOS REAIS...:");
+
+namespace {
+
+constexpr int LabelWidth = 48;
+constexpr int ValueColumn = 49; // column 50, counted from 0
+constexpr int ValueWidth = 60;
+
+QString FirstLetterUpper(const QString &value)
+{
+    if (value.isEmpty())
+        return QString();
+    const QChar c = value[0];
+    return (c >= u'a' && c <= u'z') ? QString(c.toUpper()) : QString(c);
+}
+
+} // namespace
+
+Settings &AppSettings()
+{
+    static Settings settings;
+    return settings;
+}
+
+QString TrimSpaces(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == u' ')
+        ++begin;
+    while (end > begin && text[end - 1] == u' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+void ApplyIniLine(Settings &settings, const QString &line)
+{
+    const QString label = line.left(LabelWidth);
+    const QString value = TrimSpaces(line.mid(ValueColumn, ValueWidth));
+    if (label == CentralServerLabel)
+        settings.CentralServerAddress = value.left(60);
+    else if (label == SettleInQuoteLabel)
+        settings.SettleInQuoteOption = FirstLetterUpper(value);
+    else if (label == AbcMultiplierLabel)
+        settings.AbcMaxMultiplier = value.left(6);
+    else if (label == ExcelPathLabel)
+        settings.ExcelProgramPath = value.left(60);
+    else if (label == CommissionPctLabel)
+        settings.RealGainCommissionPct = value.left(10);
+}
+
+bool ReadIniSettings(Settings &settings, const QString &exeFolder)
+{
+    settings.ExeFolder = exeFolder;
+    settings.ExcelProgramPath.clear();
+    QFile file(exeFolder + IniFileName);
+    if (!file.exists()) {
+        ShowMessage(IniMissingMessage);
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("Não foi possível ler %1: %2")
+                                     .arg(file.fileName(), file.errorString()).toStdString());
+    const QString text = FromWindows1252(file.readAll());
+    for (QString line : text.split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        ApplyIniLine(settings, line);
+    }
+    return true;
+}
+
+QString ComposeDatabasePath(const QString &folder, const QString &subFolder)
+{
+    const QString file = QStringLiteral(":C:\\zephiron\\") + subFolder + QStringLiteral("\\ZEPHIRON.BD");
+    if (folder.left(3).toUpper() == QStringLiteral("C:\\"))
+        return QStringLiteral("127.0.0.1") + file;
+    QString host;
+    if (folder.startsWith(QStringLiteral("\\\\"))) {
+        const qsizetype end = folder.indexOf(u'\\', 2);
+        host = end < 0 ? folder.mid(2) : folder.mid(2, end - 2);
+    }
+    return host + file;
+}
+
+void ConfigureConnection(Settings &settings, Database &sqlcon1)
+{
+    settings.DatabasePath = ComposeDatabasePath(settings.ExeFolder, QStringLiteral("Dados"));
+    sqlcon1.configure(MainConnectionParams(settings.DatabasePath));
+}

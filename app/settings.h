@@ -1,0 +1,38 @@
+#pragma once
+// ZEPHIRON.INI: five fixed-width lines, label in columns 1 to 48, value from column 50.
+#include <QString>
+
+class Database;
+
+struct Settings {
+    QString ExeFolder;             // the executable's folder, ending with a separator
+    QString CentralServerAddress;  // 60 characters
+    QString SettleInQuoteOption;   // 1 character, "S" selects orders by the quote type
+    QString AbcMaxMultiplier = QStringLiteral("50"); // 6 characters
+    QString ExcelProgramPath;      // 60 characters; empty: not configured
+    QString RealGainCommissionPct; // 10 characters
+    QString DatabasePath;          // database string of the main connection until sign-in
+};
+
+// The program's one set of settings.
+Settings &AppSettings();
+
+extern const QString IniFileName;
+extern const QString IniMissingMessage;
+
+// The five labels, each exactly 48 characters.
+extern const QString CentralServerLabel;
+extern const QString SettleInQuoteLabel;
+extern const QString AbcMultiplierLabel;
+extern const QString ExcelPathLabel;
+extern const QString CommissionPctLabel;
+
+QString TrimSpaces(const QString &text);
+// Takes one line of the file into the settings; a line with no known label is ignored.
+void ApplyIniLine(Settings &settings, const QString &line);
+// Reads exeFolder + ZEPHIRON.INI. A missing file shows its message and returns false:
+// the program must end then.
+bool ReadIniSettings(Settings &settings, const QString &exeFolder);
+QString ComposeDatabasePath(const QString &folder, const QString &subFolder);
+// Points sqlcon1 at the database composed from the program's folder; opens nothing.
+void ConfigureConnection(Settings &settings, Database &sqlcon1);

@@ -1,0 +1,124 @@
+#pragma once
+// Every statement of the program goes through Database: queries whose rows are read by
+// column name, statements without rows, prepared inserts and transactions. A failure
+// raises DatabaseError with the server's own message.
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/paths.h"
+
+class DatabaseError : public std::runtime_error {
+public:
+    explicit DatabaseError(const QString &message, const QString &statement = QString());
+    QString message() const { return message_; }
+    QString statement() const { return statement_; }
+
+private:
+    QString message_;
+    QString statement_;
+};
+
+// The parameters of a connection component, by name, as the system sets them.
+struct ConnectionParams {
+    QString connectionName;
+    QString driverName;
+    QString getDriverFunc;
+    QString libraryName;
+    QString vendorLib;
+    QList<QPair<QString, QString>> params;
+
+    // Names compare without regard to case ("DataBase" and "Database" are one parameter).
+    QString value(const QString &name) const;
+    void set(const QString &name, const QString &value);
+};
+
+// One result row; columns are found by name or alias, without regard to case.
+// A null reads as empty text or 0; a name the row lacks raises DatabaseError.
+class Row {
+public:
+    struct Columns;
+    Row(std::shared_ptr<const Columns> columns, QList<QVariant> values);
+
+    bool has(const QString &name) const;
+    QVariant value(const QString &name) const;
+    bool isNull(const QString &name) const;
+    QString text(const QString &name) const;
+    int integer(const QString &name) const;
+    double number(const QString &name) const;
+    QDate date(const QString &name) const;
+    QTime time(const QString &name) const;
+    QDateTime timestamp(const QString &name) const;
+    const QList<QVariant> &values() const { return values_; }
+    QStringList columnNames() const;
+
+private:
+    int indexOf(const QString &name) const;
+    std::shared_ptr<const Columns> columns_;
+    QList<QVariant> values_;
+};
+using Rows = std::vector<Row>;
+
+class Database;
+
+// A statement prepared once and run many times with new values (staging inserts).
+// A prepared statement belongs to its transaction, so it is prepared again after a commit.
+class PreparedStatement {
+public:
+    PreparedStatement(Database &db, QString sql);
+    void bind(int position, const QVariant &value);
+    void execute();
+
+private:
+    void prepareIfStale();
+    Database &db_;
+    QString sql_;
+    QSqlQuery query_;
+    int transactionGeneration_ = -1;
+    QList<QVariant> values_;
+};
+
+class Database {
+public:
+    explicit Database(const QString &name);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Disconnects and takes the new parameters; nothing is opened until a statement needs it.
+    void configure(const ConnectionParams &params);
+    const ConnectionParams &params() const { return params_; }
+    // Re-points the connection ("DataBase" parameter); disconnects first.
+    void setDatabaseString(const QString &databaseString);
+    QString databaseString() const;
+    DatabaseTarget target() const;
+
+    void open();
+    void close();
+    bool isOpen() const;
+
+    Rows query(const QString &sql);
+    // Runs a statement without rows and returns the number of rows it changed.
+    int execute(const QString &sql);
+    PreparedStatement prepare(const QString &sql);
+
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return inTransaction_; }
+
+private:
+    friend class PreparedStatement;
+    QSqlDatabase connection();
+    QString name_;
+    ConnectionParams params_;
+    bool inTransaction_ = false;
+    int transactionGeneration_ = 0; // counts transaction starts and ends
+};

@@ -1,0 +1,8 @@
+#pragma once
+// The Windows character set of the system's files and credentials.
+#include <QByteArray>
+#include <QString>
+
+// Characters with no Windows-1252 byte become '?'.
+QByteArray ToWindows1252(const QString &text);
+QString FromWindows1252(const QByteArray &bytes);

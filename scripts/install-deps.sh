@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the program and the tests need.
+# As root it installs what is missing; otherwise it prints the one line to run.
+set -euo pipefail
+packages=(
+  cmake ninja-build g++ make
+  qt6-base-dev libqt6sql6-ibase
+  firebird3.0-server-core firebird3.0-server firebird3.0-utils libfbclient2 firebird-dev
+  libxlsxwriter-dev
+  poppler-utils xvfb xauth fonts-dejavu-core
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Faltam pacotes. Execute como root:"
+  echo "  apt-get update && apt-get install -y ${missing[*]}"
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq "${missing[@]}"

@@ -1,0 +1,485 @@
+#include "tools/demo_data.h"
+
+#include "app/credential.h"
+#include "app/settings.h"
+#include "data/database.h"
+#include "data/schema.h"
+#include "platform/cp1252.h"
+
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStringList>
+#include <QTime>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+const DemoUser DemoManager{QStringLiteral("GERENTE"), QStringLiteral("1234")};
+const DemoUser DemoCashier{QStringLiteral("CAIXA"), QStringLiteral("4321")};
+const QString DemoStoreCnpj = QStringLiteral("12345678000195");
+
+namespace {
+
+// A small generator of our own, so that the same seed gives the same pharmacy everywhere.
+class Random {
+public:
+    explicit Random(uint64_t seed) : state_(seed) {}
+    uint64_t next()
+    {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return state_;
+    }
+    int below(int n) { return int(next() % uint64_t(n)); }
+    int between(int lo, int hi) { return lo + below(hi - lo + 1); }
+    bool chance(int percent) { return below(100) < percent; }
+    double money(double lo, double hi) { return qRound((lo + (hi - lo) * below(10001) / 10000.0) * 100) / 100.0; }
+    template <typename T, size_t N> const T &pick(const std::array<T, N> &items) { return items[below(int(N))]; }
+    template <typename T> const T &pick(const std::vector<T> &items) { return items[below(int(items.size()))]; }
+
+private:
+    uint64_t state_;
+};
+
+// Inserts rows through one prepared statement, committing every few thousand rows.
+class Inserter {
+public:
+    Inserter(Database &db, const QString &table, const QStringList &columns)
+        : db_(db), statement_(db.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                             .arg(table, columns.join(QStringLiteral(", ")),
+                                                  QStringList(columns.size(), QStringLiteral("?")).join(u',')))),
+          width_(int(columns.size()))
+    {
+    }
+    void row(const QList<QVariant> &values)
+    {
+        Q_ASSERT(values.size() == width_);
+        for (int i = 0; i < width_; ++i)
+            statement_.bind(i, values[i]);
+        statement_.execute();
+        if (++pending_ >= 20000) {
+            db_.commit();
+            db_.begin();
+            pending_ = 0;
+        }
+    }
+
+private:
+    Database &db_;
+    PreparedStatement statement_;
+    int width_;
+    int pending_ = 0;
+};
+
+const std::array<QString, 40> FirstNames = {
+    "Maria", "José", "Ana", "João", "Antônio", "Francisca", "Luís", "Márcia", "Paulo", "Adriana",
+    "Carlos", "Juliana", "Lúcia", "Sérgio", "Fernanda", "Rogério", "Patrícia", "André", "Cláudia", "Fábio",
+    "Letícia", "Vinícius", "Sônia", "Mônica", "Cecília", "Otávio", "Beatriz", "Inês", "Raimundo", "Conceição",
+    "Gabriel", "Helena", "Joaquim", "Lívia", "Marcelo", "Natália", "Rafael", "Simone", "Túlio", "Vânia"};
+const std::array<QString, 36> Surnames = {
+    "Silva", "Santos", "Oliveira", "Souza", "Lima", "Pereira", "Ferreira", "Costa", "Rodrigues", "Almeida",
+    "Nascimento", "Araújo", "Gonçalves", "Ribeiro", "Carvalho", "Gomes", "Martins", "Rocha", "Barbosa", "Conceição",
+    "D'Ávila", "D'Angelo", "Dall'Agnol", "Magalhães", "Brandão", "Simões", "Figueirêdo", "Assunção", "Galvão",
+    "Peçanha", "Guimarães", "Falcão", "Camargo", "Loureiro", "Teixeira", "Vasconcelos"};
+const std::array<QString, 6> Attendants = {"Ana Paula", "BRUNO", "Carla", "DÉBORA", "Eduardo", "FERNANDA"};
+const std::array<QString, 5> Convenios = {"Metalúrgica São José", "Banco do Povo", "Hospital Santa Cecília",
+                                          "Prefeitura Municipal", "Colégio D'Ávila"};
+const std::array<QString, 4> Representatives = {"Renata Moraes", "Cristiano Peixoto", "Solange D'Ávila",
+                                                "Walter Brito"};
+const std::array<QString, 4> Routes = {"Centro", "Zona Norte", "Zona Sul", "Zona Oeste"};
+const std::array<QString, 4> Riders = {"Marcos", "Paulo Henrique", "Rogério", "Tiago"};
+const std::array<QString, 6> PaymentMethods = {"Dinheiro", "Cartão de Crédito", "Cartão de Débito", "Cheque",
+                                               "PIX", "Convênio"};
+const std::array<QString, 6> Forms = {"Cápsulas", "Creme", "Loção", "Xarope", "Shampoo", "Gel"};
+const std::array<QString, 8> Streets = {"Rua das Acácias", "Av. São João", "Rua Dom Pedro II", "Rua Sete de Setembro",
+                                        "Av. Paulista", "Rua da Conceição", "Travessa Araújo", "Rua Quinze de Novembro"};
+const std::array<QString, 5> Districts = {"Centro", "Vila Mariana", "Jardim América", "Santa Cecília", "Mooca"};
+
+struct RawMaterial {
+    QString code;
+    QString name;
+    QString unit;
+    double price;     // sale price per unit
+    double cost;      // purchase cost per unit
+    bool controlled;
+};
+
+struct Product {
+    QString code;
+    QString name;
+    double price;
+    double cost;
+};
+
+const char *const RawMaterialNames[] = {
+    "Ácido Ascórbico", "Ácido Fólico", "Ácido Hialurônico", "Ácido Glicólico", "Ácido Salicílico",
+    "Cafeína Anidra", "Melatonina", "Minoxidil", "Finasterida", "Fluoxetina Cloridrato",
+    "Sertralina", "Clonazepam", "Sibutramina", "Metformina", "Vitamina D3", "Vitamina B12",
+    "Vitamina E", "Zinco Quelato", "Magnésio Dimalato", "Coenzima Q10", "Colágeno Hidrolisado",
+    "Biotina", "Ômega 3", "Picolinato de Cromo", "Cúrcuma Longa", "Ginkgo Biloba", "Passiflora",
+    "Valeriana", "Spirulina", "Centella Asiática", "Castanha da Índia", "Cáscara Sagrada",
+    "Hidroquinona", "Tretinoína", "Cetoconazol", "Clobetasol", "Dexametasona", "Ureia",
+    "Lactato de Amônio", "Alantoína", "Pantenol", "Óleo de Melaleuca", "Óxido de Zinco",
+    "Excipiente Padrão", "Base Creme Lanette", "Base Gel Natrosol", "Xarope Simples", "Álcool Cetílico",
+    "Glicerina", "Propilenoglicol", "Triancinolona", "Diazepam", "Bupropiona", "Topiramato",
+    "Levotiroxina", "Espironolactona", "Tadalafila", "Sildenafila", "Losartana", "Atenolol"};
+const char *const ControlledNames[] = {"Fluoxetina Cloridrato", "Sertralina", "Clonazepam", "Sibutramina",
+                                        "Diazepam", "Bupropiona", "Topiramato", "Finasterida"};
+
+std::vector<RawMaterial> MakeRawMaterials(Random &random)
+{
+    std::vector<RawMaterial> list;
+    int n = 0;
+    for (const char *name : RawMaterialNames) {
+        RawMaterial m;
+        m.code = QStringLiteral("MP%1").arg(++n, 4, 10, QLatin1Char('0'));
+        m.name = QString::fromUtf8(name);
+        m.unit = random.pick(std::array<QString, 3>{"g", "mg", "ml"});
+        m.cost = random.money(0.02, 4.5);
+        m.price = qRound(m.cost * random.between(25, 80)) / 10.0;
+        m.controlled = false;
+        for (const char *c : ControlledNames)
+            if (m.name == QString::fromUtf8(c))
+                m.controlled = true;
+        list.push_back(m);
+    }
+    return list;
+}
+
+std::vector<Product> MakeProducts(Random &random)
+{
+    const char *names[] = {"Protetor Solar FPS 50", "Sabonete Líquido Íntimo", "Hidratante Corporal 400ml",
+                           "Escova Dental Macia", "Fio Dental 50m", "Termômetro Digital", "Curativo Adesivo",
+                           "Soro Fisiológico 500ml", "Álcool em Gel 70%", "Shampoo Anticaspa", "Repelente Spray",
+                           "Vitamina C Efervescente", "Fralda Geriátrica M", "Luva de Procedimento",
+                           "Colírio Lubrificante", "Pomada para Assaduras"};
+    std::vector<Product> list;
+    int n = 0;
+    for (const char *name : names) {
+        const double cost = random.money(2.0, 40.0);
+        list.push_back({QStringLiteral("RV%1").arg(++n, 4, 10, QLatin1Char('0')), QString::fromUtf8(name),
+                        qRound(cost * 1.6 * 100) / 100.0, cost});
+    }
+    return list;
+}
+
+QString PersonName(Random &random)
+{
+    QString name = random.pick(FirstNames) + u' ' + random.pick(Surnames);
+    if (random.chance(60))
+        name += u' ' + random.pick(Surnames);
+    return name.left(40);
+}
+
+QString AccessLetters(const QString &name, bool financial)
+{
+    // Positions 6 and 24 carry the first letter of the name shifted by 7 and by 25.
+    QString access = QStringLiteral("KQWZRTBXMVHLYPCDFGJSNUEA").leftJustified(40, u'M');
+    const QChar first = name.at(0).toUpper();
+    access[5] = QChar(char16_t((first.unicode() + 7) % 256));
+    access[23] = financial ? QChar(char16_t((first.unicode() + 25) % 256)) : u'*';
+    return access;
+}
+
+void InsertReferenceData(Database &db, Random &random, const std::vector<RawMaterial> &materials,
+                         const std::vector<Product> &products)
+{
+    Inserter users(db, "USUARIOS", {"USUARIO", "CODIGO", "SENHA", "ACESSO", "LOGADO", "ESTACAO"});
+    Inserter stations(db, "ESTACOES", {"ESTACAO", "DATBASNAM", "TIPO", "ATCAIXA", "EMUSO", "USUARIO", "CNPJ"});
+    int code = 0;
+    for (const DemoUser &user : {DemoManager, DemoCashier}) {
+        const QString station = QStringLiteral("%1").arg(++code, 2, 10, QLatin1Char('0'));
+        users.row({EncodeCredential(user.name), QString::number(code), EncodeCredential(user.password),
+                   AccessLetters(user.name, &user == &DemoManager), "N", station});
+        stations.row({station, QStringLiteral("C:\\ZEPHIRON\\INTERFAC%1").arg(station), "Balcão", "", "N",
+                      user.name, DemoStoreCnpj});
+    }
+
+    db.execute(QStringLiteral(
+        "INSERT INTO DADOSGER (FIRMA, FARMACIA, FARMACEUTICO, ENDERECO, NUMERO, CIDADE, ESTADO, INSCRICAOEST, CGC, "
+        "TELEFONE, CRF_Q, CNPJ, CEP, BAIRRO, EMAIL, CABECALHO) VALUES ('Fórmula Viva Manipulação Ltda.', "
+        "'Farmácia Fórmula Viva', 'Dra. Beatriz Simões - CRF-SP 45.123', 'Rua Sete de Setembro', '1020', "
+        "'São Paulo', 'SP', '110.042.490.114', '%1', '(11) 3456-7890', '45123', '%1', '01310-100', 'Centro', "
+        "'contato@formulaviva.com.br', 'Farmácia Fórmula Viva - Manipulação com carinho')")
+                   .arg(DemoStoreCnpj));
+
+    Inserter vendors(db, "TABVEND", {"CODIGOVENDEDOR", "VENDEDOR", "COMISSAO"});
+    for (int i = 0; i < int(Attendants.size()); ++i)
+        vendors.row({i + 1, Attendants[i].toUpper(), 0.0});
+
+    Inserter convenios(db, "CONVENIO", {"CONVENIO"});
+    for (const QString &c : Convenios)
+        convenios.row({c});
+
+    Inserter routes(db, "ROTAS", {"ROTA", "MOTOQUEIRO"});
+    for (int i = 0; i < int(Routes.size()); ++i)
+        routes.row({Routes[i], Riders[i]});
+
+    Inserter components(db, "COMPONEN", {"CODIGO", "COMPONENTE", "GRUPO", "UNID", "CONTROLADA", "CUSTOUNITR",
+                                         "MULTIPLICADOR", "PRECOR", "QDEESTOQUE", "ESTOQUECRITICO", "ESTOQUEMAXIMO",
+                                         "FORNECEDOR", "USOCONTINUO", "FATORDILUICAO"});
+    for (const RawMaterial &m : materials)
+        components.row({m.code, m.name, "MP", m.unit, m.controlled ? "S" : "N", m.cost,
+                        random.chance(10) ? random.between(55, 90) : m.price / m.cost, m.price,
+                        double(random.between(0, 3000)), 200.0, 5000.0,
+                        random.pick(std::array<QString, 3>{"Galena Química", "Fagron do Brasil", "Pharmaspecial"}),
+                        random.chance(30) ? "S" : "N", random.chance(15) ? 10.0 : 1.0});
+    for (const Product &p : products)
+        components.row({p.code, p.name, "REV", "un", "N", p.cost, p.price / p.cost, p.price,
+                        double(random.between(0, 120)), 10.0, 200.0, "Distribuidora Santa Cruz", "N", 1.0});
+
+    Inserter lots(db, "ESTLOTE", {"CODIGO", "SALDOCORRENTE", "VALIDADE"});
+    Inserter purchases(db, "COMPRAS", {"COMPONENTE", "DATA", "PRECOUNITR", "UNIDADE"});
+    const QDate firstDay(2025, 1, 1);
+    for (const RawMaterial &m : materials) {
+        for (int lot = 0, n = random.between(1, 3); lot < n; ++lot)
+            lots.row({m.code, double(random.between(0, 1500)), QDate(2026, 1, 1).addDays(random.between(0, 900))});
+        for (int buy = 0, n = random.between(2, 5); buy < n; ++buy)
+            purchases.row({m.name, firstDay.addDays(random.between(0, 700)),
+                           qRound(m.cost * random.between(90, 115)) / 100.0, m.unit});
+    }
+
+    Inserter doctors(db, "MEDICOS", {"NOME", "CRM", "REPRESENTANTE"});
+    for (int i = 0; i < 30; ++i)
+        doctors.row({QStringLiteral("Dr(a). ") + PersonName(random).left(33),
+                     QStringLiteral("%1-SP").arg(random.between(20000, 190000)),
+                     random.chance(75) ? random.pick(Representatives) : QString()});
+
+    db.execute(QStringLiteral("INSERT INTO CURVABC (GRUPOA, GRUPOB, GRUPOC) VALUES (70, 90, 100)"));
+    db.execute(QStringLiteral("INSERT INTO PERIODO (DATAINICIAL, DATAFINAL) VALUES ('11/01/26', '11/30/26')"));
+}
+
+struct Client {
+    QString station;
+    int code;
+    QString name;
+    QString phone;
+    QString address;
+};
+
+std::vector<Client> InsertClients(Database &db, Random &random, int count)
+{
+    Inserter clients(db, "CLIENTES", {"ESTACAO", "CODIGO", "NOME", "FONE", "STATUS"});
+    std::vector<Client> list;
+    for (int i = 1; i <= count; ++i) {
+        Client c{QStringLiteral("01"), i, PersonName(random),
+                 QStringLiteral("(11) 9%1-%2").arg(random.between(1000, 9999)).arg(random.between(1000, 9999)),
+                 QStringLiteral("%1, %2").arg(random.pick(Streets)).arg(random.between(10, 2500))};
+        clients.row({c.station, c.code, c.name, c.phone, QVariant()});
+        list.push_back(c);
+    }
+    return list;
+}
+
+struct Doctor {
+    QString name;
+    QString crm;
+};
+
+void InsertOrders(Database &db, Random &random, int orders, const std::vector<Client> &clients,
+                  const std::vector<RawMaterial> &materials, const std::vector<Product> &products)
+{
+    const Rows doctorRows = db.query(QStringLiteral("select NOME, CRM from MEDICOS"));
+    std::vector<Doctor> doctors;
+    for (const Row &r : doctorRows)
+        doctors.push_back({r.text("NOME"), r.text("CRM")});
+
+    Inserter pedidos(db, "PEDIDOS",
+                     {"ESTACAO", "NPEDIDO", "NOME", "ENDER1", "FONE", "MEDICO", "ESTACAOCLIENTE", "CODIGOCLIENTE",
+                      "DATAPEDIDO", "HORAPEDIDO", "RECEBIDOPOR", "ENTREGUEPOR", "DATAENTREGA", "HORAENTREGA",
+                      "TIPOPEDIDO", "QDEFORMULAS", "PRECOFINAL", "PRECOTOTAL", "USASUBSTCONTR", "CRM", "CONVENIO",
+                      "DESCPERC", "DESCONTO", "SINAL", "VALORRESTANTE", "VENCIMENTO", "PAGO", "DATAPAGAMENTO",
+                      "PRONTO", "ENTREGUE", "IMPORTADO", "MATRICULA", "FORMAPAGAMENTO", "SITENTREGA", "CUSTO",
+                      "VENDEDOR", "CAIXA", "CAIXAQ", "DATA_CONF_ENTREGA", "PACIENTE"});
+    Inserter formulas(db, "PEDIFORM",
+                      {"ESTACAO", "NPEDIDO", "NFORMULA", "FORMAFARMA", "POSOLOGIA", "PRECOFORMULA", "QDECAPSULAS",
+                       "QDEROTULOS", "TAMROTULO", "VALIDADE", "VOLUMETOTAL", "UNIDADE", "USO", "USASUBSTCONTR",
+                       "PRONTO", "ENTREGUE", "IMPORTADO", "DATAPROXPED", "QUANTIDADEDIAS", "NOMEFORMULA",
+                       "CUSTOFORMULA", "FORMULA"});
+    Inserter components(db, "COMPEDID",
+                        {"ESTACAO", "NPEDIDO", "NFORMULA", "COMPONENTE", "QDE", "UNID", "VALOR", "GRUPO", "ORDEM",
+                         "CONTROLADA", "IMPORTADO", "CODIGOCOMP", "CUSTO"});
+    Inserter items(db, "ITENS", {"ESTACAO", "NPEDIDO", "CODPROD", "GRUPO", "DESCRICAO", "UNIDADE", "CUSTOUNITR",
+                                 "VALUNIT", "QDE", "VALTOT", "DESCPERC", "DESCDIN", "VALFINAL", "ORDEM", "CUSTOT",
+                                 "IMPORTADO"});
+    Inserter deliveries(db, "ENTREGAR", {"ESTACAO", "PEDIDO", "SEDEX_DOMICILIO", "NOME", "ENDERECO", "CIDADE",
+                                         "ESTADO", "CEP", "TAXA", "DATA", "HORA", "FONE", "REFERENCIA", "ROTA"});
+    Inserter payments(db, "PAGPEDID", {"ESTACAO", "NPEDIDO", "FORMAPAG", "VALOR", "NUMPARCELAS", "DATAPAGTO",
+                                       "VALORPAGO", "CODPAGPED", "DATAVENC"});
+
+    const QDate firstDay(2025, 12, 1);
+    const int days = int(firstDay.daysTo(QDate(2026, 12, 11))) + 1;
+    const std::array<QString, 3> stations = {"01", "02", "03"};
+    std::array<int, 3> nextNumber = {0, 0, 0};
+    int paymentCode = 0;
+
+    for (int n = 0; n < orders; ++n) {
+        const int s = random.below(3);
+        const QString station = stations[s];
+        const int number = ++nextNumber[s];
+        const Client &client = random.pick(clients);
+        const Doctor &doctor = random.pick(doctors);
+        const QDate date = firstDay.addDays(qint64(n) * days / orders);
+        const QTime hour(random.between(8, 18), random.between(0, 59));
+        const int kindRoll = random.below(100);
+        const QString kind = kindRoll < 80 ? "Pedido" : kindRoll < 92 ? "Orçam" : kindRoll < 97 ? "Repos" : "Próprio";
+        const int importRoll = random.below(100);
+        const QString imported = importRoll < 66 ? "M" : importRoll < 70 ? "m" : importRoll < 92 ? "R" : "P";
+        const QString attendant = random.pick(Attendants);
+        const bool hasConvenio = random.chance(18);
+        const QString convenio = hasConvenio ? random.pick(Convenios) : random.pick(std::array<QString, 3>{"", " ", "-"});
+
+        double total = 0, cost = 0;
+        bool controlled = false;
+        int formulaCount = 0;
+        if (imported.toUpper() == u"M") {
+            formulaCount = random.between(1, 3);
+            for (int f = 1; f <= formulaCount; ++f) {
+                const int componentCount = random.between(1, 4);
+                double formulaCost = 0, formulaPrice = 0;
+                QStringList names;
+                std::vector<int> used;
+                for (int c = 0; c < componentCount; ++c) {
+                    int index = random.below(int(materials.size()));
+                    while (std::find(used.begin(), used.end(), index) != used.end())
+                        index = (index + 1) % int(materials.size());
+                    used.push_back(index);
+                    const RawMaterial &m = materials[index];
+                    const double quantity = random.between(5, 500) / 10.0;
+                    const double value = qRound(m.price * quantity * 100) / 100.0;
+                    const double unitCost = qRound(m.cost * quantity * 100) / 100.0;
+                    formulaCost += unitCost;
+                    formulaPrice += value;
+                    controlled = controlled || m.controlled;
+                    names << QStringLiteral("%1 %2%3").arg(m.name).arg(quantity).arg(m.unit);
+                    components.row({station, number, f, m.name, quantity, m.unit, value, "MP", c + 1,
+                                    m.controlled ? "S" : "N", imported, m.code, unitCost});
+                }
+                formulaPrice = std::max(formulaPrice, 18.0);
+                const bool continuous = random.chance(15);
+                const int labels = random.between(1, 2);
+                const QString form = random.pick(Forms);
+                formulas.row({station, number, f, form,
+                              QStringLiteral("Tomar 1 dose %1 vez(es) ao dia").arg(random.between(1, 3)),
+                              formulaPrice, form == u"Cápsulas" ? random.between(30, 120) : 0, labels,
+                              random.chance(20) ? "ALO" : "PEQ", "90 dias", double(random.between(30, 200)),
+                              form == u"Cápsulas" ? "cap" : "g", random.chance(85) ? "Interno" : "Externo",
+                              controlled ? "S" : "N", "S", "N", imported,
+                              continuous ? QVariant(date.addDays(random.pick(std::array<int, 3>{30, 60, 90})))
+                                         : QVariant(QMetaType(QMetaType::QDate)),
+                              continuous ? 30 : 0, names.first().left(50), formulaCost,
+                              names.join(QStringLiteral(" + ")).left(250)});
+                total += formulaPrice;
+                cost += formulaCost;
+            }
+        } else {
+            for (int i = 1, count = random.between(1, 3); i <= count; ++i) {
+                const Product &p = products[(random.below(int(products.size())) + i) % products.size()];
+                const double quantity = random.between(1, 3);
+                items.row({station, number, p.code + QStringLiteral("-%1").arg(i), "REV", p.name, "un", p.cost,
+                           p.price, quantity, p.price * quantity, 0.0, 0.0, p.price * quantity, i, p.cost * quantity,
+                           imported});
+                total += p.price * quantity;
+                cost += p.cost * quantity;
+            }
+        }
+
+        const double discountPct = random.chance(25) ? random.pick(std::array<int, 3>{5, 10, 15}) : 0;
+        const double discount = qRound(total * discountPct) / 100.0;
+        const double finalPrice = total - discount;
+        const bool paid = kind != u"Orçam" && random.chance(hasConvenio ? 55 : 82);
+        const QDate payday = date.addDays(random.between(0, 12));
+        const double downPayment = !paid && random.chance(30) ? qRound(finalPrice * 50) / 100.0 : 0.0;
+        const QString method = hasConvenio ? "Convênio" : random.pick(PaymentMethods).left(40);
+        const bool home = random.chance(30);
+        const QDate deliveryDate = date.addDays(random.between(1, 3));
+        const QTime deliveryHour(random.between(8, 18), random.pick(std::array<int, 4>{0, 15, 30, 45}));
+        const QVariant nullDate(QMetaType(QMetaType::QDate));
+
+        pedidos.row({station, number, client.name, client.address, client.phone, doctor.name, client.station,
+                     client.code, date, hour, attendant, random.chance(50) ? attendant : random.pick(Attendants),
+                     deliveryDate, deliveryHour, kind, formulaCount, finalPrice, total, controlled ? "S" : "N",
+                     doctor.crm, convenio.isEmpty() && random.chance(50) ? QVariant(QMetaType(QMetaType::QString))
+                                                                          : QVariant(convenio == u"-" ? "" : convenio),
+                     discountPct, discount, downPayment, paid ? 0.0 : finalPrice - downPayment,
+                     hasConvenio ? QVariant(date.addMonths(1)) : nullDate, paid ? "S" : "N",
+                     paid ? QVariant(payday) : nullDate, "S", paid ? "S" : "N", imported,
+                     hasConvenio ? QStringLiteral("%1").arg(random.between(1000, 99999)) : QString(), method,
+                     home ? "D" : "B", cost, attendant.toUpper().left(15), "CAIXA 1", paid ? "CAIXA 1" : "",
+                     home && paid ? QVariant(deliveryDate) : nullDate, client.name});
+
+        if (home || random.chance(10)) {
+            const int route = random.below(int(Routes.size()));
+            deliveries.row({station, number, home ? "D" : random.pick(std::array<QString, 2>{"S", "B"}), client.name,
+                            client.address, "São Paulo", "SP",
+                            QStringLiteral("0%1-%2").arg(random.between(1000, 5999)).arg(random.between(100, 999)),
+                            home ? random.pick(std::array<double, 4>{5.0, 7.5, 10.0, 12.0}) : 0.0, deliveryDate,
+                            deliveryHour, client.phone, random.pick(Districts), Routes[route]});
+        }
+        if (paid || downPayment > 0) {
+            const double amount = paid ? finalPrice : downPayment;
+            const bool split = paid && random.chance(20);
+            const double first = split ? qRound(amount * 50) / 100.0 : amount;
+            payments.row({station, number, method.left(30), first, split ? 2 : 1, payday, first, ++paymentCode,
+                          hasConvenio ? QVariant(date.addMonths(1)) : QVariant(payday)});
+            if (split)
+                payments.row({station, number, random.pick(PaymentMethods).left(30), amount - first, 1, payday,
+                               amount - first, ++paymentCode, payday});
+        }
+    }
+}
+
+void InsertCashMovements(Database &db, Random &random)
+{
+    Inserter cash(db, "MOVCAIXA", {"DATAMOV", "ENTRADASAIDA", "FORMAPAG", "VALOR"});
+    for (QDate day(2025, 12, 1); day <= QDate(2026, 12, 11); day = day.addDays(1)) {
+        if (day.dayOfWeek() == 7)
+            continue;
+        for (const QString &method : PaymentMethods)
+            if (method != u"Convênio")
+                cash.row({day, "Entrada", method, random.money(80, 2500)});
+        if (random.chance(40))
+            cash.row({day, "Saída", random.pick(std::array<QString, 2>{"Dinheiro", "PIX"}), random.money(20, 600)});
+    }
+}
+
+QString IniLine(const QString &label, const QString &value)
+{
+    return label + u' ' + value + QStringLiteral("\r\n");
+}
+
+} // namespace
+
+void GenerateDemoDatabase(Database &db, int orders)
+{
+    CreateSchema(db);
+    Random random(20261212);
+    const std::vector<RawMaterial> materials = MakeRawMaterials(random);
+    const std::vector<Product> products = MakeProducts(random);
+    db.begin();
+    try {
+        InsertReferenceData(db, random, materials, products);
+        const std::vector<Client> clients = InsertClients(db, random, std::max(200, orders / 4));
+        InsertOrders(db, random, orders, clients, materials, products);
+        InsertCashMovements(db, random);
+        db.commit();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+void WriteDemoIni(const QString &folder)
+{
+    const QString text = IniLine(CentralServerLabel, QString()) + IniLine(SettleInQuoteLabel, "N")
+                         + IniLine(AbcMultiplierLabel, "50") + IniLine(ExcelPathLabel, QString())
+                         + IniLine(CommissionPctLabel, "5");
+    QFile file(QDir(folder).filePath(IniFileName));
+    if (!file.open(QIODevice::WriteOnly) || file.write(ToWindows1252(text)) < 0)
+        throw std::runtime_error(QStringLiteral("Não foi possível gravar %1").arg(file.fileName()).toStdString());
+}

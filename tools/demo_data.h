@@ -1,0 +1,20 @@
+#pragma once
+// The demo database: a deterministic, coherent pharmacy with a few years' worth of
+// orders, formulas, deliveries, payments and cash movements.
+#include <QString>
+
+class Database;
+
+struct DemoUser {
+    QString name;
+    QString password;
+};
+extern const DemoUser DemoManager;   // signs in with every report
+extern const DemoUser DemoCashier;   // no financial reports
+extern const QString DemoStoreCnpj;
+
+// Creates the schema's tables in an empty database and fills them; `orders` scales the
+// order-related tables.
+void GenerateDemoDatabase(Database &db, int orders);
+// Writes ZEPHIRON.INI into folder (empty central address: the embedded demo database).
+void WriteDemoIni(const QString &folder);

@@ -1,0 +1,85 @@
+// korvinet-demo: creates the demo database (and the program folder's ZEPHIRON.INI).
+//   korvinet-demo [--orders N] [--database DBSTRING] [--if-missing] [--ini FOLDER]
+#include "app/settings.h"
+#include "data/connections.h"
+#include "data/database.h"
+#include "data/schema.h"
+#include "tools/demo_data.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+void Print(const QString &text)
+{
+    std::printf("%s\n", text.toLocal8Bit().constData());
+}
+
+int Usage()
+{
+    Print(QStringLiteral("uso: korvinet-demo [--orders N] [--database BANCO] [--if-missing] [--ini PASTA]"));
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    int orders = 3000;
+    // The database the program reaches when started from its own folder.
+    QString databaseString = ComposeDatabasePath(QDir::homePath() + u'/', QStringLiteral("Dados"));
+    bool ifMissing = false;
+    QString iniFolder;
+
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == u"--orders" && hasValue)
+            orders = args[++i].toInt();
+        else if (arg == u"--database" && hasValue)
+            databaseString = args[++i];
+        else if (arg == u"--ini" && hasValue)
+            iniFolder = args[++i];
+        else if (arg == u"--if-missing")
+            ifMissing = true;
+        else
+            return Usage();
+    }
+    if (orders < 1)
+        return Usage();
+
+    try {
+        if (!iniFolder.isEmpty() && !QFileInfo::exists(QDir(iniFolder).filePath(IniFileName))) {
+            WriteDemoIni(iniFolder);
+            Print(QStringLiteral("Criado %1").arg(QDir(iniFolder).filePath(IniFileName)));
+        }
+        const DatabaseTarget target = MapDatabaseString(databaseString);
+        if (target.embedded() && QFileInfo::exists(target.file)) {
+            if (ifMissing)
+                return 0;
+            QFile::remove(target.file);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        CreateDatabaseFile(target, QStringLiteral("SYSDBA"), ConnectionPassword);
+        Database db(QStringLiteral("demo"));
+        db.configure(MainConnectionParams(databaseString));
+        GenerateDemoDatabase(db, orders);
+        Print(QStringLiteral("Banco de demonstração criado em %1 (%2 pedidos, %3 s).")
+                  .arg(target.embedded() ? target.file : databaseString)
+                  .arg(orders)
+                  .arg(timer.elapsed() / 1000.0, 0, 'f', 1));
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
