@@ -90,7 +90,8 @@ QString StatusText(const ISC_STATUS *status)
 
 void CreateDatabaseFile(const DatabaseTarget &target, const QString &user, const QString &password)
 {
-    if (target.embedded())
+    // A server on this machine finds the folder only if it exists.
+    if (target.embedded() || IsLocalHost(target.host))
         QDir().mkpath(QFileInfo(target.file).absolutePath());
     const QString where = target.embedded() ? target.file : target.host + u':' + target.file;
     const QString sql = QStringLiteral("CREATE DATABASE '%1' USER '%2' PASSWORD '%3' PAGE_SIZE 8192 "

@@ -195,7 +195,7 @@ void InsertReferenceData(Database &db, Random &random, const std::vector<RawMate
     for (const DemoUser &user : {DemoManager, DemoCashier}) {
         const QString station = QStringLiteral("%1").arg(++code, 2, 10, QLatin1Char('0'));
         users.row({EncodeCredential(user.name), QString::number(code), EncodeCredential(user.password),
-                   AccessLetters(user.name, &user == &DemoManager), "N", station});
+                   AccessLetters(user.name, user.name == DemoManager.name), "N", station});
         stations.row({station, QStringLiteral("C:\\ZEPHIRON\\INTERFAC%1").arg(station), "Balcão", "", "N",
                       user.name, DemoStoreCnpj});
     }

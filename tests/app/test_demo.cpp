@@ -1,0 +1,74 @@
+// The demo database: coherent enough that the reports and sign-in work on it.
+#include "app/credential.h"
+#include "tests/support/testdb.h"
+#include "tools/demo_data.h"
+
+#include <QTest>
+
+class TestDemo : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> demo;
+
+    int count(const QString &sql) { return demo->db().query(sql)[0].integer("N"); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        demo = std::make_unique<TestDatabase>(QString(), false);
+        GenerateDemoDatabase(demo->db(), 400);
+    }
+
+    void demoUserCanSignIn()
+    {
+        const Rows users = demo->db().query("select SENHA, ACESSO from USUARIOS where USUARIO = '"
+                                            + EncodeCredential(DemoManager.name) + "'");
+        QCOMPARE(users.size(), size_t(1));
+        QCOMPARE(users[0].text("SENHA"), EncodeCredential(DemoManager.password));
+        const QString access = users[0].text("ACESSO");
+        const auto passes = [&](int position, int offset) {
+            return (access.at(position - 1).unicode() - offset + 256) % 256 == DemoManager.name.at(0).unicode();
+        };
+        QVERIFY(passes(6, 7));
+        QVERIFY(passes(24, 25));
+        QCOMPARE(count("select count(*) N from ESTACOES where upper(USUARIO) = '" + DemoManager.name
+                       + "' and CNPJ = '" + DemoStoreCnpj + "'"), 1);
+        QCOMPARE(count("select count(*) N from DADOSGER where CGC = '" + DemoStoreCnpj + "'"), 1);
+    }
+
+    void ordersAreCoherent()
+    {
+        QCOMPARE(count("select count(*) N from PEDIDOS"), 400);
+        // Every order of compounded formulas has them, with components.
+        QCOMPARE(count("select count(*) N from PEDIDOS p where upper(p.IMPORTADO) = 'M' and p.QDEFORMULAS <> "
+                       "(select count(*) from PEDIFORM f where f.ESTACAO = p.ESTACAO and f.NPEDIDO = p.NPEDIDO)"),
+                 0);
+        QCOMPARE(count("select count(*) N from PEDIFORM f where not exists (select 1 from COMPEDID c where "
+                       "c.ESTACAO = f.ESTACAO and c.NPEDIDO = f.NPEDIDO and c.NFORMULA = f.NFORMULA)"),
+                 0);
+        // Paid orders carry their payment date and payments that add up to the final price.
+        QCOMPARE(count("select count(*) N from PEDIDOS p where p.DATAPAGAMENTO is not null and p.PRECOFINAL <> "
+                       "(select sum(g.VALOR) from PAGPEDID g where g.ESTACAO = p.ESTACAO and g.NPEDIDO = p.NPEDIDO)"),
+                 0);
+        for (const QString &kind : {"Pedido", "Orçam", "Repos", "Próprio"})
+            QVERIFY2(count("select count(*) N from PEDIDOS where TIPOPEDIDO = '" + kind + "'") > 0, qPrintable(kind));
+        QVERIFY(count("select count(*) N from PEDIDOS where DATAPAGAMENTO is null") > 0);
+        QVERIFY(count("select count(*) N from PEDIFORM where DATAPROXPED is not null") > 0);
+        QVERIFY(count("select count(*) N from PEDIFORM where TAMROTULO = 'ALO'") > 0);
+        QVERIFY(count("select count(*) N from ENTREGAR where SEDEX_DOMICILIO = 'D'") > 0);
+        QVERIFY(count("select count(*) N from PEDIDOS where NOME containing ''''") > 0);
+        QCOMPARE(count("select count(*) N from CURVABC where GRUPOA = 70 and GRUPOB = 90 and GRUPOC = 100"), 1);
+        QCOMPARE(count("select count(*) N from PERIODO"), 1);
+    }
+
+    void sameSeedSamePharmacy()
+    {
+        TestDatabase other(QString(), false);
+        GenerateDemoDatabase(other.db(), 400);
+        const QString sql = "select sum(PRECOFINAL) S, max(NOME) M from PEDIDOS";
+        QCOMPARE(other.db().query(sql)[0].values(), demo->db().query(sql)[0].values());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemo)
+#include "test_demo.moc"

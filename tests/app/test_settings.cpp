@@ -1,0 +1,171 @@
+#include "app/settings.h"
+#include "data/database.h"
+#include "platform/cp1252.h"
+#include "platform/messages.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString Line(const QString &label, const QString &value)
+{
+    return label + ' ' + value;
+}
+
+// Reads a ZEPHIRON.INI made of the given lines, written in the Windows character set.
+Settings ReadLines(const QStringList &lines, const QString &eol = "\r\n")
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("ZEPHIRON.INI"));
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write the test file");
+    file.write(ToWindows1252(lines.join(eol) + eol));
+    file.close();
+    Settings settings;
+    settings.ExcelProgramPath = "valor anterior";
+    if (!ReadIniSettings(settings, dir.path() + '/'))
+        qFatal("file not read");
+    return settings;
+}
+
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void labelsAreExactly48Characters()
+    {
+        for (const QString &label : {CentralServerLabel, SettleInQuoteLabel, AbcMultiplierLabel, ExcelPathLabel,
+                                     CommissionPctLabel})
+            QCOMPARE(label.size(), 48);
+    }
+
+    void readsTheFiveSettings()
+    {
+        const Settings s = ReadLines({
+            "; linha de comentário",
+            Line(CentralServerLabel, "  SERVIDOR  "),
+            Line(SettleInQuoteLabel, "sim"),
+            Line(AbcMultiplierLabel, "1234567"),
+            Line(ExcelPathLabel, "C:\\Program Files (x86)\\Microsoft Office\\Office14\\Excel.exe"),
+            Line(CommissionPctLabel, "\t7,5 "),
+        });
+        QCOMPARE(s.CentralServerAddress, QString("SERVIDOR"));
+        QCOMPARE(s.SettleInQuoteOption, QString("S"));
+        QCOMPARE(s.AbcMaxMultiplier, QString("123456"));
+        QCOMPARE(s.ExcelProgramPath, QString("C:\\Program Files (x86)\\Microsoft Office\\Office14\\Excel.exe"));
+        QCOMPARE(s.RealGainCommissionPct, QString("\t7,5"));
+    }
+
+    void quoteOption_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("option");
+        QTest::newRow("lower s") << "s" << "S";
+        QTest::newRow("lower n") << "não" << "N";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("accented letter kept") << "ásim" << "á";
+        QTest::newRow("digit") << "1" << "1";
+    }
+    void quoteOption()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, option);
+        QCOMPARE(ReadLines({Line(SettleInQuoteLabel, value)}).SettleInQuoteOption, option);
+    }
+
+    void linesThatDoNotMatchAreIgnored()
+    {
+        QString shortLabel = AbcMultiplierLabel;
+        shortLabel.remove(44, 1); // one dot fewer: 47 characters
+        const Settings s = ReadLines({
+            shortLabel + " 99",
+            Line(AbcMultiplierLabel.toLower(), "98"),
+            "IP DO SERVIDOR",
+            "",
+        });
+        QCOMPARE(s.AbcMaxMultiplier, QString("50"));
+        QCOMPARE(s.CentralServerAddress, QString());
+        QCOMPARE(s.ExcelProgramPath, QString()); // emptied before reading
+    }
+
+    void lastDuplicateWinsAndEmptyValueEmpties()
+    {
+        const Settings s = ReadLines({Line(CentralServerLabel, "PRIMEIRO"), Line(CentralServerLabel, "SEGUNDO"),
+                                      Line(AbcMultiplierLabel, "")},
+                                     "\n");
+        QCOMPARE(s.CentralServerAddress, QString("SEGUNDO"));
+        QCOMPARE(s.AbcMaxMultiplier, QString());
+    }
+
+    void onlySixtyCharactersOfTheValue()
+    {
+        const QString longValue = QString(58, 'x') + "yzW";
+        const Settings s = ReadLines({Line(CentralServerLabel, longValue), Line(CommissionPctLabel, "12345678901")});
+        QCOMPARE(s.CentralServerAddress, QString(58, 'x') + "yz");
+        QCOMPARE(s.RealGainCommissionPct, QString("1234567890"));
+    }
+
+    void missingFileShowsTheMessage()
+    {
+        QTemporaryDir dir;
+        MessageRecorder messages;
+        Settings settings;
+        QVERIFY(!ReadIniSettings(settings, dir.path() + '/'));
+        QCOMPARE(messages.messages, QStringList{IniMissingMessage});
+        QCOMPARE(IniMissingMessage,
+                 QString("Arquivo ZEPHIRON.INI não encontrado. Execute o programa Solvatix.exe para criá-lo."));
+    }
+
+    void trimSpacesKeepsTabs()
+    {
+        QCOMPARE(TrimSpaces("  a b  "), QString("a b"));
+        QCOMPARE(TrimSpaces("\t a \t"), QString("\t a \t"));
+        QCOMPARE(TrimSpaces("   "), QString());
+    }
+
+    void composeDatabasePath_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("drive C") << "C:\\Zephiron\\" << "127.0.0.1:C:\\zephiron\\Dados\\ZEPHIRON.BD";
+        QTest::newRow("drive c lower case") << "c:\\zephiron\\" << "127.0.0.1:C:\\zephiron\\Dados\\ZEPHIRON.BD";
+        QTest::newRow("server share") << "\\\\SERVIDOR\\Zephiron\\" << "SERVIDOR:C:\\zephiron\\Dados\\ZEPHIRON.BD";
+        QTest::newRow("bare server") << "\\\\SERVIDOR" << "SERVIDOR:C:\\zephiron\\Dados\\ZEPHIRON.BD";
+        QTest::newRow("other drive") << "D:\\Programas\\" << ":C:\\zephiron\\Dados\\ZEPHIRON.BD";
+        QTest::newRow("linux folder") << "/opt/korvinet/" << ":C:\\zephiron\\Dados\\ZEPHIRON.BD";
+    }
+    void composeDatabasePath()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, path);
+        QCOMPARE(ComposeDatabasePath(folder, "Dados"), path);
+    }
+
+    void configureConnectionSetsTheParameters()
+    {
+        Settings settings;
+        settings.ExeFolder = "/opt/korvinet/";
+        Database sqlcon1("sqlcon1-test");
+        ConfigureConnection(settings, sqlcon1);
+        QCOMPARE(settings.DatabasePath, QString(":C:\\zephiron\\Dados\\ZEPHIRON.BD"));
+        const ConnectionParams &p = sqlcon1.params();
+        QCOMPARE(p.driverName, QString("interbase"));
+        QCOMPARE(p.getDriverFunc, QString("getSQLDriverINTERBASE"));
+        QCOMPARE(p.libraryName, QString("dbexpint.dll"));
+        QCOMPARE(p.vendorLib, QString("gds32.dll"));
+        QStringList names;
+        for (const auto &entry : p.params)
+            names << entry.first + "=" + entry.second;
+        QCOMPARE(names, QStringList({"DataBase=:C:\\zephiron\\Dados\\ZEPHIRON.BD", "User_Name=SYSDBA",
+                                     "PassWord=qk7mz2v9x", "SQLDialect=3", "BlobSize=-1", "WaitOnLocks=True"}));
+        QVERIFY(!sqlcon1.isOpen());
+        QVERIFY(sqlcon1.target().embedded());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "test_settings.moc"

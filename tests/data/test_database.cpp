@@ -1,0 +1,156 @@
+// Round trips through the Database class, on the embedded engine or (KORVINET_ON_SERVER)
+// on the Firebird server the test command starts.
+#include "data/connections.h"
+#include "data/format.h"
+#include "data/schema.h"
+#include "tests/support/testdb.h"
+
+#include <QFileInfo>
+#include <QTest>
+
+class TestDatabase_ : public QObject {
+    Q_OBJECT
+
+    QString host;
+
+    std::unique_ptr<TestDatabase> fresh()
+    {
+        return std::make_unique<TestDatabase>(host);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+#ifdef KORVINET_ON_SERVER
+        host = TestServerHost();
+        if (host.isEmpty())
+            QSKIP("no test server (make test starts one and sets KORVINET_TEST_SERVER)");
+#endif
+    }
+
+    void roundTripOfTextDatesAndNulls()
+    {
+        auto t = fresh();
+        Database &db = t->db();
+        const QString name = QString::fromUtf8("João D'Ávila Conceição");
+        db.execute("INSERT INTO PEDIDOS (ESTACAO, NPEDIDO, NOME, DATAPEDIDO, HORAPEDIDO, PRECOFINAL, CONVENIO) "
+                   "VALUES ('01', 7, '" + SqlQuote(name) + "', '" + FormatDate("mm/dd/yy", QDate(2024, 12, 31))
+                   + "', '08:30', " + FormatFloatSql("0.00", 1234.5) + ", NULL)");
+        const Rows rows = db.query("Select NOME, DATAPEDIDO, HORAPEDIDO, PRECOFINAL, CONVENIO, QDEFORMULAS "
+                                   "from PEDIDOS where NOME = '" + SqlQuote(name) + "'");
+        QCOMPARE(rows.size(), size_t(1));
+        const Row &row = rows[0];
+        QCOMPARE(row.text("nome"), name);
+        QCOMPARE(row.date("DATAPEDIDO"), QDate(2024, 12, 31));
+        QCOMPARE(row.time("HORAPEDIDO"), QTime(8, 30));
+        QCOMPARE(row.number("PRECOFINAL"), 1234.5);
+        QVERIFY(row.isNull("CONVENIO"));
+        QCOMPARE(row.text("CONVENIO"), QString());
+        QCOMPARE(row.integer("QDEFORMULAS"), 0);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, row.text("NO_SUCH_COLUMN"));
+
+        // The text is stored in the Windows character set: one byte per accented letter.
+        const Rows length = db.query("select OCTET_LENGTH(NOME) N from PEDIDOS");
+        QCOMPARE(length[0].integer("N"), int(name.size()));
+    }
+
+    void refusedStatementsCarryTheServerMessage()
+    {
+        auto t = fresh();
+        Database &db = t->db();
+        db.execute("INSERT INTO TABVEND (CODIGOVENDEDOR, VENDEDOR) VALUES (1, 'ANA')");
+        try {
+            db.execute("INSERT INTO TABVEND (CODIGOVENDEDOR, VENDEDOR) VALUES (1, 'BRUNO')");
+            QFAIL("duplicate key accepted");
+        } catch (const DatabaseError &error) {
+            QVERIFY2(error.message().contains("violation of PRIMARY or UNIQUE KEY"), qPrintable(error.message()));
+            QVERIFY(error.statement().contains("BRUNO"));
+        }
+        try {
+            db.query("select * from NAO_EXISTE");
+            QFAIL("unknown table accepted");
+        } catch (const DatabaseError &error) {
+            QVERIFY2(error.message().contains("Table unknown"), qPrintable(error.message()));
+        }
+        // The connection stays usable after a refusal.
+        QCOMPARE(db.query("select count(*) N from TABVEND")[0].integer("N"), 1);
+    }
+
+    void scriptCreatesEveryColumnInOrder()
+    {
+        auto t = fresh();
+        const QStringList tables = {"PEDIDOS", "PEDIFORM", "COMPEDID", "ITENS", "ENTREGAR", "PAGPEDID",
+                                    "USUARIOS", "ESTACOES", "DADOSGER", "COMPONEN", "PARAMESP", "RP_LISTPED",
+                                    "LISTENTR", "RP_FECONV", "RELCOMISSAO"};
+        for (const QString &table : tables) {
+            QStringList live;
+            for (const Row &r : t->db().query("select trim(RDB$FIELD_NAME) F from RDB$RELATION_FIELDS "
+                                              "where RDB$RELATION_NAME = '" + table + "' order by RDB$FIELD_POSITION"))
+                live << r.text("F");
+            QCOMPARE(live, SchemaColumns(table));
+        }
+    }
+
+    void preparedInsertsSurviveCommits()
+    {
+        auto t = fresh();
+        Database &db = t->db();
+        db.begin();
+        PreparedStatement insert = db.prepare("INSERT INTO RP_LISTPED (CODLISTPED, CLIENTE, DATAPEDIDO) VALUES (?, ?, ?)");
+        for (int key = 1; key <= 5; ++key) {
+            insert.bind(0, key);
+            insert.bind(1, QString::fromUtf8("Cliente nº %1").arg(key));
+            insert.bind(2, QDate(2026, 1, key));
+            insert.execute();
+            db.commit();
+            db.begin();
+        }
+        db.commit();
+        const Rows rows = db.query("select CODLISTPED, CLIENTE from RP_LISTPED order by CODLISTPED");
+        QCOMPARE(rows.size(), size_t(5));
+        QCOMPARE(rows[4].text("CLIENTE"), QString::fromUtf8("Cliente nº 5"));
+    }
+
+    void rollbackLeavesNothing()
+    {
+        auto t = fresh();
+        Database &db = t->db();
+        db.begin();
+        db.execute("INSERT INTO CONVENIO (CONVENIO) VALUES ('Banco do Povo')");
+        db.rollback();
+        QCOMPARE(db.query("select count(*) N from CONVENIO")[0].integer("N"), 0);
+    }
+
+    void rePointingReachesTheOtherDatabase()
+    {
+        auto first = fresh();
+        auto second = fresh();
+        second->db().execute("INSERT INTO CONVENIO (CONVENIO) VALUES ('Só no segundo')");
+        Database &db = first->db();
+        QCOMPARE(db.query("select count(*) N from CONVENIO")[0].integer("N"), 0);
+        // The second fixture's drive C is now current: re-point by its own database string.
+        db.setDatabaseString(second->databaseString());
+        QVERIFY(!db.isOpen());
+        QCOMPARE(db.query("select CONVENIO from CONVENIO")[0].text("CONVENIO"), QString::fromUtf8("Só no segundo"));
+    }
+
+    void workingCopyHasADatabaseOfItsOwn()
+    {
+        if (!host.isEmpty())
+            QSKIP("the working copy is always embedded");
+        auto t = fresh();
+        Database sqlcon2("sqlcon2-test");
+        sqlcon2.configure(SecondConnectionParams());
+        QVERIFY(sqlcon2.target().embedded());
+        QVERIFY(sqlcon2.target().file != t->db().target().file);
+        PrepareWorkingCopyDatabase(sqlcon2);
+        QVERIFY(QFileInfo::exists(sqlcon2.target().file));
+        PrepareWorkingCopyDatabase(sqlcon2); // present: left as it is
+        sqlcon2.execute("INSERT INTO COMPONEN (CODIGO, COMPONENTE, GRUPO) VALUES ('MP1', 'Cafeína', 'MP')");
+        QCOMPARE(sqlcon2.query("select count(*) N from COMPONEN")[0].integer("N"), 1);
+        QCOMPARE(t->db().query("select count(*) N from COMPONEN")[0].integer("N"), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabase_)
+#include "test_database.moc"

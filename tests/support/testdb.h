@@ -1,0 +1,24 @@
+#pragma once
+// Fresh databases for tests: each in a temporary folder that also stands for drive C.
+#include "data/database.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+class TestDatabase {
+public:
+    // host empty: embedded; otherwise created through the Firebird server on that host.
+    explicit TestDatabase(const QString &host = QString(), bool withSchema = true);
+    Database &db() { return *db_; }
+    QString folder() const { return dir_.path(); }
+    QString databaseString() const { return databaseString_; }
+
+private:
+    QTemporaryDir dir_;
+    QString databaseString_;
+    std::unique_ptr<Database> db_;
+};
+
+// The host of the test server (KORVINET_TEST_SERVER), empty when none was started.
+QString TestServerHost();
