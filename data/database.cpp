@@ -206,6 +206,7 @@ Rows Database::query(const QString &sql)
         columns->byUpperName.insert(record.fieldName(i).toUpper(), i);
     }
     Rows rows;
+    rows.columns = columns->names;
     while (q.next()) {
         QList<QVariant> values;
         values.reserve(record.count());

@@ -64,7 +64,10 @@ private:
     std::shared_ptr<const Columns> columns_;
     QList<QVariant> values_;
 };
-using Rows = std::vector<Row>;
+// The rows of a query and its column names (known also when no row came back).
+struct Rows : std::vector<Row> {
+    QStringList columns;
+};
 
 class Database;
 

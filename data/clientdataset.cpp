@@ -1,0 +1,378 @@
+#include "data/clientdataset.h"
+
+#include "data/format.h"
+
+ClientDataset::ClientDataset(const QString &name, Database &connection, const QString &commandText,
+                             const QString &updateTable, const QStringList &keyColumns, RowLocation location)
+    : name_(name), connection_(connection), commandText_(commandText), updateTable_(updateTable),
+      keyColumns_(keyColumns), location_(location)
+{
+}
+
+void ClientDataset::open()
+{
+    if (active())
+        return;
+    const Rows rows = connection_.query(commandText_);
+    columns_ = rows.columns;
+    index_.clear();
+    for (int i = 0; i < columns_.size(); ++i)
+        index_.insert(columns_[i].toUpper(), i);
+    rows_.clear();
+    rows_.reserve(rows.size());
+    for (const Row &row : rows)
+        rows_.push_back(row.values());
+    insert_.reset();
+    state_ = DatasetState::Browse;
+    rebuildVisible();
+    current_ = visible_.empty() ? -1 : 0;
+    eof_ = visible_.empty();
+    if (!visible_.empty())
+        scrolled();
+}
+
+void ClientDataset::close()
+{
+    if (!active())
+        return;
+    if (beforeClose)
+        beforeClose(*this);
+    state_ = DatasetState::Inactive;
+    rows_.clear();
+    visible_.clear();
+    current_ = -1;
+    eof_ = true;
+    insert_.reset();
+}
+
+void ClientDataset::rebuildVisible()
+{
+    visible_.clear();
+    for (int i = 0; i < int(rows_.size()); ++i) {
+        if (filtered_ && filter_) {
+            const auto &row = rows_[i];
+            const auto read = [&](const QString &field) {
+                const int c = index_.value(field.toUpper(), -1);
+                if (c < 0)
+                    throw DatabaseError(QStringLiteral("Campo '%1' não encontrado.").arg(field));
+                return row[c];
+            };
+            if (!filter_->accepts(read))
+                continue;
+        }
+        visible_.push_back(i);
+    }
+}
+
+void ClientDataset::scrolled()
+{
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void ClientDataset::first()
+{
+    if (state_ == DatasetState::Edit || state_ == DatasetState::Insert)
+        post();
+    current_ = visible_.empty() ? -1 : 0;
+    eof_ = visible_.empty();
+    if (!visible_.empty())
+        scrolled();
+}
+
+void ClientDataset::next()
+{
+    if (state_ == DatasetState::Edit || state_ == DatasetState::Insert)
+        post();
+    if (current_ + 1 >= int(visible_.size())) {
+        eof_ = true;
+        return;
+    }
+    ++current_;
+    scrolled();
+}
+
+void ClientDataset::moveTo(int recNo)
+{
+    if (recNo < 1 || recNo > int(visible_.size()))
+        return;
+    current_ = recNo - 1;
+    eof_ = false;
+    scrolled();
+}
+
+int ClientDataset::column(const QString &field) const
+{
+    const int c = index_.value(field.toUpper(), -1);
+    if (c < 0)
+        throw DatabaseError(QStringLiteral("%1: Campo '%2' não encontrado.").arg(name_, field));
+    return c;
+}
+
+const QList<QVariant> &ClientDataset::currentRow() const
+{
+    if (!active())
+        throw DatabaseError(QStringLiteral("%1: Não é possível executar esta operação num conjunto de dados fechado.")
+                                .arg(name_));
+    if (current_ < 0 || current_ >= int(visible_.size()))
+        throw DatabaseError(QStringLiteral("%1: Não há registro atual.").arg(name_));
+    return rows_[visible_[current_]];
+}
+
+QList<QVariant> &ClientDataset::currentRow()
+{
+    return const_cast<QList<QVariant> &>(std::as_const(*this).currentRow());
+}
+
+QVariant ClientDataset::value(const QString &field) const
+{
+    const int c = column(field);
+    if (current_ < 0 || current_ >= int(visible_.size()))
+        return QVariant(); // an empty dataset reads as nulls, like an empty record
+    return currentRow()[c];
+}
+
+QDate ClientDataset::date(const QString &field) const
+{
+    const QVariant v = value(field);
+    return v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+}
+
+QTime ClientDataset::time(const QString &field) const
+{
+    const QVariant v = value(field);
+    return v.typeId() == QMetaType::QDateTime ? v.toDateTime().time() : v.toTime();
+}
+
+void ClientDataset::setDisplayFormat(const QString &field, const QString &format)
+{
+    displayFormats_.insert(field.toUpper(), format);
+}
+
+void ClientDataset::setEditMask(const QString &field, const QString &mask)
+{
+    editMasks_.insert(field.toUpper(), mask);
+}
+
+QString ClientDataset::displayText(const QString &field) const
+{
+    const QVariant v = value(field);
+    if (v.isNull())
+        return QString();
+    if (const QString mask = editMasks_.value(field.toUpper()); !mask.isEmpty())
+        return ApplyEditMask(mask, v.toString());
+    const QString format = displayFormats_.value(field.toUpper());
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return FormatDate(format.isEmpty() ? QStringLiteral("dd/mm/yy") : format, v.toDate());
+    case QMetaType::QTime:
+        return FormatTime(format.isEmpty() ? QStringLiteral("hh:nn") : format, v.toTime());
+    case QMetaType::QDateTime:
+        return FormatDateTime(format.isEmpty() ? QStringLiteral("dd/mm/yy hh:nn") : format, v.toDateTime());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return format.isEmpty() ? v.toString().replace(u'.', WorkstationSeparators().decimal)
+                                : FormatFloat(format, v.toDouble());
+    default:
+        return v.toString();
+    }
+}
+
+void ClientDataset::setValue(const QString &field, const QVariant &value)
+{
+    if (state_ != DatasetState::Edit && state_ != DatasetState::Insert)
+        throw DatabaseError(QStringLiteral("%1: o conjunto de dados não está em edição.").arg(name_));
+    currentRow()[column(field)] = value;
+}
+
+void ClientDataset::append()
+{
+    if (!active())
+        throw DatabaseError(QStringLiteral("%1: Não é possível executar esta operação num conjunto de dados fechado.")
+                                .arg(name_));
+    if (state_ != DatasetState::Browse)
+        post();
+    if (beforeInsert)
+        beforeInsert(*this);
+    QList<QVariant> row;
+    row.resize(columns_.size());
+    rows_.push_back(row);
+    visible_.push_back(int(rows_.size()) - 1);
+    current_ = int(visible_.size()) - 1;
+    eof_ = false;
+    state_ = DatasetState::Insert;
+    if (afterInsert)
+        afterInsert(*this);
+}
+
+void ClientDataset::edit()
+{
+    if (state_ != DatasetState::Browse)
+        return;
+    beforeEdit_ = currentRow();
+    state_ = DatasetState::Edit;
+}
+
+void ClientDataset::post()
+{
+    if (state_ != DatasetState::Edit && state_ != DatasetState::Insert)
+        return;
+    apply();
+    state_ = DatasetState::Browse;
+    if (afterPost)
+        afterPost(*this);
+}
+
+void ClientDataset::cancel()
+{
+    if (state_ == DatasetState::Insert) {
+        rows_.erase(rows_.begin() + visible_[current_]);
+        rebuildVisible();
+        current_ = std::min(current_, int(visible_.size()) - 1);
+        eof_ = visible_.empty();
+    } else if (state_ == DatasetState::Edit) {
+        currentRow() = beforeEdit_;
+    }
+    if (active())
+        state_ = DatasetState::Browse;
+}
+
+void ClientDataset::remove()
+{
+    if (isEmpty())
+        return;
+    if (state_ == DatasetState::Insert) {
+        cancel();
+        return;
+    }
+    if (!updateTable_.isEmpty())
+        applyDelete(currentRow());
+    rows_.erase(rows_.begin() + visible_[current_]);
+    rebuildVisible();
+    current_ = std::min(current_, int(visible_.size()) - 1);
+    eof_ = visible_.empty();
+    state_ = DatasetState::Browse;
+    if (afterDelete)
+        afterDelete(*this);
+}
+
+void ClientDataset::apply()
+{
+    if (updateTable_.isEmpty())
+        return; // a plain query keeps its changes in memory only
+    for (;;) {
+        try {
+            if (state_ == DatasetState::Insert)
+                applyInsert(currentRow());
+            else
+                applyUpdate(beforeEdit_, currentRow());
+            return;
+        } catch (const DatabaseError &error) {
+            const ApplyErrorAction action = onApplyError ? onApplyError(*this, error) : ApplyErrorAction::Raise;
+            if (action == ApplyErrorAction::Retry)
+                continue;
+            if (action == ApplyErrorAction::Ignore)
+                return;
+            throw;
+        }
+    }
+}
+
+void ClientDataset::applyInsert(const QList<QVariant> &row)
+{
+    if (!insert_) {
+        insert_.emplace(connection_.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                .arg(updateTable_, columns_.join(QStringLiteral(", ")),
+                                                     QStringList(columns_.size(), QStringLiteral("?")).join(u','))));
+    }
+    for (int i = 0; i < row.size(); ++i)
+        insert_->bind(i, row[i]);
+    insert_->execute();
+}
+
+QString ClientDataset::whereClause(const QList<QVariant> &row, QList<QVariant> &values) const
+{
+    QStringList conditions;
+    const QStringList located = location_ == RowLocation::KeyOnly && !keyColumns_.isEmpty() ? keyColumns_ : columns_;
+    for (const QString &name : located) {
+        const QVariant v = row[column(name)];
+        if (v.isNull()) {
+            conditions << name + QStringLiteral(" IS NULL");
+        } else {
+            conditions << name + QStringLiteral(" = ?");
+            values << v;
+        }
+    }
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+void ClientDataset::applyUpdate(const QList<QVariant> &before, const QList<QVariant> &after)
+{
+    QStringList assignments;
+    QList<QVariant> values;
+    for (int i = 0; i < columns_.size(); ++i)
+        if (before[i] != after[i] || before[i].isNull() != after[i].isNull()) {
+            assignments << columns_[i] + QStringLiteral(" = ?");
+            values << after[i];
+        }
+    if (assignments.isEmpty())
+        return;
+    const QString where = whereClause(before, values);
+    PreparedStatement update = connection_.prepare(
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(updateTable_, assignments.join(QStringLiteral(", ")), where));
+    for (int i = 0; i < values.size(); ++i)
+        update.bind(i, values[i]);
+    update.execute();
+}
+
+void ClientDataset::applyDelete(const QList<QVariant> &row)
+{
+    QList<QVariant> values;
+    const QString where = whereClause(row, values);
+    PreparedStatement remove = connection_.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(updateTable_, where));
+    for (int i = 0; i < values.size(); ++i)
+        remove.bind(i, values[i]);
+    remove.execute();
+}
+
+void ClientDataset::setFilter(const QString &text)
+{
+    filterText_ = text;
+    filter_.emplace(text);
+    if (filtered_ && active()) {
+        rebuildVisible();
+        first();
+    }
+}
+
+void ClientDataset::setFiltered(bool on)
+{
+    if (on && !filter_)
+        filter_.emplace(filterText_);
+    filtered_ = on;
+    if (active()) {
+        rebuildVisible();
+        current_ = visible_.empty() ? -1 : 0;
+        eof_ = visible_.empty();
+    }
+}
+
+QString ApplyEditMask(const QString &mask, const QString &value)
+{
+    const QString pattern = mask.section(u';', 0, 0);
+    QString out;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar m = pattern[i];
+        if (m == u'\\' && i + 1 < pattern.size()) {
+            out += pattern[++i];
+        } else if (m == u'0' || m == u'9' || m == u'#' || m == u'L' || m == u'l' || m == u'A' || m == u'a'
+                   || m == u'C' || m == u'c') {
+            if (next < value.size())
+                out += value[next++];
+        } else if (m != u'!' && m != u'>' && m != u'<') {
+            out += m;
+        }
+    }
+    return out;
+}

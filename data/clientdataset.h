@@ -1,0 +1,123 @@
+#pragma once
+// A cached dataset: the rows of a statement held in memory, read by column name, with a
+// current row, client-side filters and display formats. Rows appended or edited are
+// applied to the server at once when posted (prepared statements, no re-reading of the
+// table), so what a builder posts is on the server when it goes on.
+#include "data/database.h"
+#include "data/filter.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+enum class RowLocation { KeyOnly, AllColumns };
+enum class DatasetState { Inactive, Browse, Edit, Insert };
+enum class ApplyErrorAction { Raise, Retry, Ignore };
+
+class ClientDataset {
+public:
+    // updateTable empty: a read-only dataset (a plain query).
+    ClientDataset(const QString &name, Database &connection, const QString &commandText = QString(),
+                  const QString &updateTable = QString(), const QStringList &keyColumns = QStringList(),
+                  RowLocation location = RowLocation::KeyOnly);
+    ClientDataset(const ClientDataset &) = delete;
+    ClientDataset &operator=(const ClientDataset &) = delete;
+
+    QString name() const { return name_; }
+    Database &connection() { return connection_; }
+    void setCommandText(const QString &sql) { commandText_ = sql; }
+    QString commandText() const { return commandText_; }
+
+    void open();
+    void close();
+    bool active() const { return state_ != DatasetState::Inactive; }
+    DatasetState state() const { return state_; }
+
+    // Navigation over the rows the filter lets through.
+    int recordCount() const { return int(visible_.size()); }
+    bool isEmpty() const { return visible_.empty(); }
+    bool eof() const { return eof_; }
+    int recNo() const { return current_ + 1; } // 1-based
+    void first();
+    void next();
+    void moveTo(int recNo);
+
+    // Fields of the current row. A null reads as empty text or 0; an unknown name raises.
+    QStringList fieldNames() const { return columns_; }
+    bool hasField(const QString &name) const { return index_.contains(name.toUpper()); }
+    QVariant value(const QString &field) const;
+    bool isNull(const QString &field) const { return value(field).isNull(); }
+    QString text(const QString &field) const { return value(field).toString(); }
+    int integer(const QString &field) const { return value(field).toInt(); }
+    double number(const QString &field) const { return value(field).toDouble(); }
+    QDate date(const QString &field) const;
+    QTime time(const QString &field) const;
+    // The value as the report engine and bound controls show it (display format, edit mask).
+    QString displayText(const QString &field) const;
+    void setDisplayFormat(const QString &field, const QString &format);
+    void setEditMask(const QString &field, const QString &mask);
+    void setValue(const QString &field, const QVariant &value);
+
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    void remove();
+
+    void setFilter(const QString &text);
+    QString filter() const { return filterText_; }
+    void setFiltered(bool on);
+    bool filtered() const { return filtered_; }
+
+    std::function<void(ClientDataset &)> beforeInsert;
+    std::function<void(ClientDataset &)> afterInsert;
+    std::function<void(ClientDataset &)> afterPost;
+    std::function<void(ClientDataset &)> afterScroll;
+    std::function<void(ClientDataset &)> beforeClose;
+    std::function<void(ClientDataset &)> afterDelete;
+    // A change the server refused: raise it (the default), retry the apply (after the
+    // handler mended the row) or leave it cached and go on.
+    std::function<ApplyErrorAction(ClientDataset &, const DatabaseError &)> onApplyError;
+
+private:
+    int column(const QString &field) const;
+    QList<QVariant> &currentRow();
+    const QList<QVariant> &currentRow() const;
+    void rebuildVisible();
+    void scrolled();
+    void apply();
+    void applyInsert(const QList<QVariant> &row);
+    void applyUpdate(const QList<QVariant> &before, const QList<QVariant> &after);
+    void applyDelete(const QList<QVariant> &row);
+    QString whereClause(const QList<QVariant> &row, QList<QVariant> &values) const;
+
+    QString name_;
+    Database &connection_;
+    QString commandText_;
+    QString updateTable_;
+    QStringList keyColumns_;
+    RowLocation location_;
+
+    DatasetState state_ = DatasetState::Inactive;
+    QStringList columns_;
+    QHash<QString, int> index_;
+    std::vector<QList<QVariant>> rows_;
+    std::vector<int> visible_;
+    int current_ = -1;
+    bool eof_ = true;
+    QList<QVariant> beforeEdit_;
+    QHash<QString, QString> displayFormats_;
+    QHash<QString, QString> editMasks_;
+    QString filterText_;
+    bool filtered_ = false;
+    std::optional<RowFilter> filter_;
+    std::optional<PreparedStatement> insert_;
+};
+
+// Applies a mask such as "00\.000\.000\/0000\-99;0;_" to stored characters, showing its punctuation.
+QString ApplyEditMask(const QString &mask, const QString &value);

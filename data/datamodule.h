@@ -1,0 +1,96 @@
+#pragma once
+// The data module DM: the two connections, the cached datasets of the reports and the
+// handlers that give new rows their keys and load the detail rows of an order.
+#include "data/clientdataset.h"
+#include "data/database.h"
+
+#include <QString>
+
+// Where the data module writes its diagnostic lines (the status view Memo1).
+class LogSink {
+public:
+    virtual ~LogSink() = default;
+    virtual void appendLine(const QString &line) = 0;
+};
+
+class DataModule {
+public:
+    DataModule();
+    DataModule(const DataModule &) = delete;
+    DataModule &operator=(const DataModule &) = delete;
+
+    Database sqlcon1;
+    Database sqlcon2;
+
+    ClientDataset Pedidos;
+    ClientDataset Pediform;
+    ClientDataset Compedid;
+    ClientDataset Entregar;
+    ClientDataset Itens;
+    ClientDataset PagPedid;
+    ClientDataset DadosGer;
+    ClientDataset Estacoes;
+    ClientDataset Usuarios;
+    ClientDataset ParamEsp;
+    ClientDataset ListEntr;
+    ClientDataset ListPed;
+    ClientDataset FeConv;
+    ClientDataset Indicacoes;
+    ClientDataset Sugest;
+    ClientDataset MCaixaPorFP;
+    ClientDataset Clientes;
+    ClientDataset RelComis;
+    ClientDataset TabVend;
+    ClientDataset ComponI;
+    ClientDataset CDS2;
+
+    // Plain queries: statements whose rows are read directly.
+    ClientDataset SQLQuery1;
+    ClientDataset SQLQuery2; // the source of CDS2: CDS2 runs its statement
+    ClientDataset SQLQuery4; // on sqlcon2
+    ClientDataset SQLQuery5;
+
+    // The last key look-up's maximum; new rows get LastKeyValue + 1.
+    int LastKeyValue = 0;
+
+    // What the refused-row diagnostic of RP_FECONV names, kept current by the window.
+    QString sessionUser;
+    QString reportTitle;
+    LogSink *log = nullptr;
+
+    // Runs "Select Max(key) as MAIOR from table" and keeps the result in LastKeyValue
+    // (0 for an empty table, and when the column cannot be read).
+    void KeyLookup(const QString &statement);
+    // Sets CDS2's statement (through SQLQuery2) and opens it.
+    void OpenCDS2(const QString &statement);
+
+private:
+    void wireKeys();
+    void wireDetails();
+    void wireDisplayFormats();
+    void LoadOrderDetails();
+    void LoadComponents();
+    void WriteFeConvDiagnostic();
+
+    // Keys are read once while a dataset is open and then counted locally; a key that
+    // another workstation took meanwhile is read again and the row retried.
+    struct KeyCounter {
+        QString statement;
+        QString column;
+        bool known = false;
+        int next = 0;
+    };
+    void GiveNextKey(ClientDataset &dataset, KeyCounter &counter, const QString &field);
+    ApplyErrorAction RetryOnTakenKey(ClientDataset &dataset, KeyCounter &counter, const QString &field,
+                                     const DatabaseError &error);
+    KeyCounter paramEspKeys_;
+    KeyCounter listEntrKeys_;
+    KeyCounter listPedKeys_;
+};
+
+// The data module of the running program, created first at start-up.
+DataModule &DM();
+void CreateDM();
+void DestroyDM();
+
+bool IsDuplicateKeyError(const DatabaseError &error);
