@@ -1,0 +1,66 @@
+#include "app/errorhandler.h"
+
+#include "app/settings.h"
+#include "data/database.h"
+#include "data/format.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+
+#include <execinfo.h>
+
+namespace {
+
+QString StackText()
+{
+    void *frames[48];
+    const int count = backtrace(frames, 48);
+    char **symbols = backtrace_symbols(frames, count);
+    QStringList lines;
+    for (int i = 0; i < count && symbols; ++i)
+        lines << QStringLiteral("    ") + QString::fromLocal8Bit(symbols[i]);
+    std::free(symbols);
+    return lines.join(u'\n');
+}
+
+void WriteErrorLog(const QString &command, const QString &message)
+{
+    const QString path = ErrorLogPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::Append | QIODevice::Text))
+        return; // the message has been shown; a log that cannot be written must not hide it
+    QTextStream out(&file);
+    out << FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), Now()) << "  " << command << '\n'
+        << "  " << QString(message).replace(u'\r', u'\n').replace(u'\n', QStringLiteral("\n  ")) << '\n'
+        << StackText() << "\n\n";
+}
+
+void Report(const QString &command, const QString &message)
+{
+    ShowMessage(message);
+    WriteErrorLog(command, message);
+}
+
+} // namespace
+
+QString ErrorLogPath()
+{
+    return AppSettings().ExeFolder + QStringLiteral("LOG/erros.txt");
+}
+
+void RunGuarded(const QString &command, const std::function<void()> &body)
+{
+    try {
+        body();
+    } catch (const DatabaseError &error) {
+        Report(command, error.message());
+    } catch (const ConversionError &error) {
+        Report(command, error.message());
+    } catch (const std::exception &error) {
+        Report(command, QString::fromLocal8Bit(error.what()));
+    }
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The general error handler: every command runs inside it. An error ends the command,
+// shows its message and is written, with the time, the command and the stack, to the
+// error log in the program's LOG folder. The program keeps running.
+#include <QString>
+
+#include <functional>
+
+void RunGuarded(const QString &command, const std::function<void()> &body);
+// exeFolder + "LOG/erros.txt"
+QString ErrorLogPath();

@@ -1,0 +1,96 @@
+#pragma once
+// The main window Form1: its controls, by the names the rest of the program uses, and
+// the window-level commands (creation, activation, close, tab change, "&Sair", Esc).
+#include "reports/progress.h"
+
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QWidget>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class MaskEdit;
+class PieGauge;
+
+class Form1 : public QWidget, public ProgressDisplay {
+    Q_OBJECT
+public:
+    explicit Form1(QWidget *parent = nullptr);
+    ~Form1() override;
+
+    // Window creation: places the controls, reads ZEPHIRON.INI from exeFolder and points
+    // the main connection at the database. False when the file is missing: the program ends.
+    bool Create(const QString &exeFolder);
+
+    template <typename T> T *control(const QString &name) const { return findChild<T *>(name); }
+
+    // The 24 report buttons, in the order they are switched.
+    static const QStringList ReportButtonNames;
+    void DisableReportButtons();
+    void EnableReportButtons();
+
+    // Progress display
+    void BeginProgress() override;
+    void SetRowCount(int rows) override;
+    void Step(const QString &noun, int row, int rows) override;
+    void ClearLog() override;
+    void ShowLog() override;
+    void appendLine(const QString &line) override;
+    void EndProgress() override;
+    void LetMessagesRun() override;
+
+    // Sign-in
+    void SignIn();
+    QString FindWorkstation();
+    void LoadUserParamRow();
+    bool signedIn() const { return signedIn_; }
+
+    // "&Sair", and Esc as the user presses it.
+    void Sair();
+    void Escape();
+
+    // Runs a command inside the general error handler.
+    void runCommand(const QString &name, const std::function<void()> &command);
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void buildLoginPanel();
+    void buildParameterPanels();
+    void buildProgressPanel();
+    void buildOrdersTab(QWidget *page);
+    void buildClientsTab(QWidget *page);
+    void wireCommands();
+    void Activated();
+    void TabChanged();
+    void CancelSignIn();
+    void flushProgress();
+    void SetFinancialAccess(bool enabled);
+
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *PainelLogin = nullptr;
+    QLineEdit *EditNome = nullptr;
+    QLineEdit *EditSenhaU = nullptr;
+    QWidget *PainelTermometro = nullptr;
+    PieGauge *Termometro = nullptr;
+    QLabel *lblStatus = nullptr;
+    QPlainTextEdit *Memo1 = nullptr;
+
+    bool signedIn_ = false;
+    bool closing_ = false;
+    QStringList pendingLog_;
+    QString pendingStatus_;
+    int pendingPosition_ = 0;
+    QElapsedTimer sinceMessages_;
+};

@@ -1,0 +1,201 @@
+// Sign-in on the panel PainelLogin: the user, the workstation, the move to the central
+// server and the user's PARAMESP row.
+#include "app/credential.h"
+#include "app/form1.h"
+#include "app/session.h"
+#include "app/settings.h"
+#include "app/widgets.h"
+#include "data/columns.h"
+#include "data/datamodule.h"
+#include "data/format.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString Quote = QStringLiteral("\"");
+const QString CR = QStringLiteral("\r");
+
+QString NotAuthorized(const QString &typed)
+{
+    return QStringLiteral("Usuário ") + typed + QStringLiteral(" não autorizado");
+}
+
+QString NoWorkstationMessage(const QString &user)
+{
+    return QStringLiteral("Não foi possível selecionar uma área de trabalho para o usuário ") + Quote + user + Quote
+           + QStringLiteral(". ") + CR + CR + QStringLiteral("Causas prováveis: ") + CR + CR
+           + QStringLiteral("  1) Na tabela ") + Quote + QStringLiteral("Estacoes.db") + Quote
+           + QStringLiteral(" não foi incluída uma estação para o usuário ") + Quote + user + Quote + u'.' + CR
+           + QStringLiteral("     Obs: Criar também a área de trabalho física (pasta C:\\Zephiron\\InterfacXX) para "
+                            "este usuário.")
+           + CR + QStringLiteral("  --> Favor contactar o suporte técnico da QVR SISTEMAS <--");
+}
+
+QString DadosGerMessage()
+{
+    return QStringLiteral("ERRO TENTANDO ABRIR A TABELA ") + Quote + QStringLiteral("DADOSGER") + Quote + u'.' + CR
+           + QStringLiteral("Favor entrar em contato com o suporte técnico da QVR Sistemas.") + CR
+           + QStringLiteral("ORIENTAÇÃO AO SUPORTE TÉCNICO: ") + CR + QStringLiteral("Execute a opção ") + Quote
+           + QStringLiteral("Criar Cabeçalho de Relatório em DadosGer") + Quote
+           + QStringLiteral(" no programa VELTRANIUM.EXE.");
+}
+
+QString ShortDate(const ClientDataset &dataset, const QString &field)
+{
+    return dataset.isNull(field) ? QString() : FormatDate(QStringLiteral("dd/mm/yy"), dataset.date(field));
+}
+
+} // namespace
+
+void Form1::SignIn()
+{
+    Settings &settings = AppSettings();
+    Session &session = AppSession();
+    DataModule &dm = DM();
+    QDir().mkdir(settings.ExeFolder + QStringLiteral("LOG"));
+
+    if (EditNome->text().isEmpty()) {
+        ShowMessage(QStringLiteral("Não foi informado o Nome do Usuário."));
+        EditNome->setFocus();
+        return;
+    }
+    const QString name = EditNome->text().toUpper();
+    const QString encodedName = EncodeCredential(name).left(60);
+
+    dm.Usuarios.close();
+    dm.Usuarios.setCommandText("Select " + UsuariosColumns + " from USUARIOS where USUARIO = '"
+                               + SqlQuote(encodedName) + "'");
+    dm.Usuarios.open();
+    if (dm.Usuarios.text(QStringLiteral("USUARIO")) != encodedName) {
+        ShowMessage(NotAuthorized(EditNome->text()));
+        EditNome->setFocus();
+        dm.Usuarios.close();
+        return;
+    }
+    session.SessionAccess = dm.Usuarios.text(QStringLiteral("ACESSO")).left(40);
+    const QString storedPassword = dm.Usuarios.text(QStringLiteral("SENHA")).left(20);
+    if (EncodeCredential(EditSenhaU->text().toUpper()) != storedPassword) {
+        ShowMessage(QStringLiteral("Senha incorreta. Tente novamente."));
+        EditSenhaU->setFocus();
+        dm.Usuarios.close();
+        return;
+    }
+    SetFinancialAccess(AccessTestPasses(session.SessionAccess, 24, 25, name));
+    session.SessionAccess = dm.Usuarios.text(QStringLiteral("ACESSO")).left(40);
+    dm.Usuarios.close();
+
+    if (!AccessTestPasses(session.SessionAccess, 6, 7, name)) {
+        ShowMessage(NotAuthorized(EditNome->text()));
+        EditNome->setFocus();
+        return;
+    }
+    PainelLogin->hide();
+    EditNome->clear();
+    EditSenhaU->clear();
+    signedIn_ = true; // "Cancela" is no longer the cancel button
+    control<QWidget>(QStringLiteral("GroupBox11"))->show();
+    EnableReportButtons();
+    Memo1->show();
+    session.SessionUser = name.left(60);
+    dm.sessionUser = session.SessionUser;
+
+    if (FindWorkstation().isEmpty()) {
+        ShowMessage(QStringLiteral("Não foi identificada uma área de trabalho para o usuáro ")
+                    + EditNome->text().toUpper());
+        close();
+        return;
+    }
+    LoadUserParamRow();
+
+    dm.DadosGer.close();
+    dm.DadosGer.setCommandText("Select " + DadosGerColumns + " from DADOSGER where CGC = '"
+                               + SqlQuote(session.StoreCnpj) + "'");
+    try {
+        dm.DadosGer.open();
+    } catch (const DatabaseError &) {
+        ShowMessage(DadosGerMessage());
+    }
+}
+
+QString Form1::FindWorkstation()
+{
+    Session &session = AppSession();
+    DataModule &dm = DM();
+    session.WorkstationCode.clear();
+    EditNome->setText(session.SessionUser);
+
+    const QString user = session.SessionUser.toUpper();
+    dm.Estacoes.close();
+    dm.Estacoes.setCommandText(
+        "Select ESTACAO, DATBASNAM, TIPO, ATCAIXA, ESVAZIAR, EMUSO, CAMINHOREQUISICAO, CAMINHOOM, CAMINHOECF, "
+        "CAMINHOSEQUENCIAL1, CAMINHO2, ROTULO1, ROTULO2, ROTULO3, ROTULO4, ROTULO5, ROTULO6, USUARIO, CNPJ, "
+        "BALANCOCORRENTE from ESTACOES where upper(USUARIO) = '"
+        + SqlQuote(user) + "'");
+    dm.Estacoes.open();
+    if (dm.Estacoes.text(QStringLiteral("USUARIO")).toUpper() != user) {
+        ShowMessage(NoWorkstationMessage(session.SessionUser));
+        dm.Estacoes.close();
+        return QString();
+    }
+    session.WorkstationCode = dm.Estacoes.text(QStringLiteral("ESTACAO")).left(2);
+    const QString result = dm.Estacoes.text(QStringLiteral("DATBASNAM"));
+    session.StoreCnpj = dm.Estacoes.text(QStringLiteral("CNPJ")).left(18);
+    if (session.StoreCnpj.isEmpty())
+        ShowMessage(QStringLiteral("Erro na configuração da tabela ESTACOES:") + CR
+                    + QStringLiteral("O campo CNPJ tabela ESTACOES não foi preenchido para o a estação ")
+                    + session.WorkstationCode);
+    setWindowTitle(SignedInCaption(session.SessionUser, session.WorkstationCode, session.StoreCnpj));
+
+    // From here on every statement goes to the central server.
+    dm.sqlcon1.setDatabaseString(
+        (AppSettings().CentralServerAddress + QStringLiteral(":C:\\zephiron\\DADOS\\zephiron.bd")).left(90));
+
+    dm.ParamEsp.close();
+    dm.ParamEsp.setCommandText("Select " + ParamEspColumns + " from PARAMESP Where USUARIO = '"
+                               + SqlQuote(session.SessionUser) + "'");
+    dm.ParamEsp.open();
+    control<MaskEdit>(QStringLiteral("MaskEdit1"))->setText(ShortDate(dm.ParamEsp, QStringLiteral("DATAINICIAL")));
+    control<MaskEdit>(QStringLiteral("MaskEdit2"))->setText(ShortDate(dm.ParamEsp, QStringLiteral("DATAFINAL")));
+    dm.ParamEsp.close();
+    dm.Estacoes.close();
+    return result;
+}
+
+void Form1::LoadUserParamRow()
+{
+    const Session &session = AppSession();
+    ClientDataset &paramEsp = DM().ParamEsp;
+    try {
+        paramEsp.close();
+        paramEsp.setCommandText("select " + ParamEspColumns + " from PARAMESP where usuario = '"
+                                + SqlQuote(session.SessionUser) + "'");
+        paramEsp.open();
+    } catch (const DatabaseError &) {
+        ShowMessage(QStringLiteral("Não foi possível abrir a tabela PARAMESP no banco de dados. Favor verificar."));
+        return;
+    }
+    if (paramEsp.isEmpty()) {
+        const QDateTime now = Now();
+        paramEsp.append();
+        paramEsp.setValue(QStringLiteral("USUARIO"), session.SessionUser);
+        paramEsp.setValue(QStringLiteral("ESTACAO"), session.WorkstationCode);
+        paramEsp.setValue(QStringLiteral("DATAINICIAL"), now.date());
+        paramEsp.setValue(QStringLiteral("DATAFINAL"), now.date());
+        paramEsp.setValue(QStringLiteral("HORAINICIAL"), now.time());
+        paramEsp.setValue(QStringLiteral("HORAFINAL"), now.time());
+        paramEsp.post();
+    }
+    control<MaskEdit>(QStringLiteral("MaskEditDataI"))->setText(ShortDate(paramEsp, QStringLiteral("DATAINICIAL")));
+    control<MaskEdit>(QStringLiteral("MaskEditHoraI"))
+        ->setText(paramEsp.isNull("HORAINICIAL") ? QString() : FormatTime("hh:nn", paramEsp.time("HORAINICIAL")));
+    control<MaskEdit>(QStringLiteral("MaskEditHoraF"))
+        ->setText(paramEsp.isNull("HORAFINAL") ? QString() : FormatTime("hh:nn", paramEsp.time("HORAFINAL")));
+    paramEsp.close();
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The progress display that builders drive: a gauge, a status line and the log view.
+// The window implements it with its controls; tests record what a builder reports.
+#include "data/datamodule.h"
+
+#include <QStringList>
+
+class ProgressDisplay : public LogSink {
+public:
+    // Shows the progress panel over the window with the gauge at 0.
+    virtual void BeginProgress() = 0;
+    // The number of rows of the builder's main result.
+    virtual void SetRowCount(int rows) = 0;
+    // Row i of n (1-based): gauge at i, status noun + " " + i + " de " + n + "...".
+    virtual void Step(const QString &noun, int row, int rows) = 0;
+    virtual void ClearLog() = 0;
+    virtual void ShowLog() = 0;
+    // Hides the progress panel.
+    virtual void EndProgress() = 0;
+    // Lets pending window messages run (throttled by the window).
+    virtual void LetMessagesRun() = 0;
+};
+
+QString StepText(const QString &noun, int row, int rows);
+
+// A display that only keeps what it was told.
+class ProgressRecorder : public ProgressDisplay {
+public:
+    void BeginProgress() override { shown = true; ++begun; }
+    void SetRowCount(int rows) override { rowCount = rows; }
+    void Step(const QString &noun, int row, int rows) override
+    {
+        position = row;
+        status = StepText(noun, row, rows);
+    }
+    void ClearLog() override { log.clear(); }
+    void ShowLog() override { logShown = true; }
+    void appendLine(const QString &line) override { log << line; }
+    void EndProgress() override { shown = false; }
+    void LetMessagesRun() override {}
+
+    bool shown = false;
+    int begun = 0;
+    int rowCount = 0;
+    int position = 0;
+    QString status;
+    QStringList log;
+    bool logShown = false;
+};
