@@ -1,0 +1,235 @@
+// Sign-in on the real window, offscreen, driven by the controls' names.
+#include "app/credential.h"
+#include "app/form1.h"
+#include "app/session.h"
+#include "app/settings.h"
+#include "app/widgets.h"
+#include "data/datamodule.h"
+#include "data/format.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "tests/support/testdb.h"
+#include "tools/demo_data.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// Letters that pass the use test (position 6) and, if asked, the financial test (24).
+QString Access(const QString &name, bool financial, int length = 40)
+{
+    QString access(40, u'M');
+    access[5] = QChar(name.at(0).unicode() + 7);
+    access[23] = financial ? QChar(name.at(0).unicode() + 25) : u'*';
+    return access.left(length);
+}
+
+} // namespace
+
+class TestSignIn : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> fixture;
+    std::unique_ptr<MessageRecorder> messages;
+    std::unique_ptr<Form1> form;
+
+    void exec(const QString &sql) { fixture->db().execute(sql); }
+    int count(const QString &sql) { return fixture->db().query(sql)[0].integer("N"); }
+
+    void addUser(const QString &name, const QString &password, const QString &access)
+    {
+        exec("INSERT INTO USUARIOS (USUARIO, SENHA, ACESSO) VALUES ('" + EncodeCredential(name) + "', '"
+             + EncodeCredential(password) + "', '" + SqlQuote(access) + "')");
+    }
+    void addWorkstation(const QString &code, const QString &user, const QString &cnpj)
+    {
+        exec("INSERT INTO ESTACOES (ESTACAO, DATBASNAM, USUARIO, CNPJ) VALUES ('" + code + "', 'C:\\ZEPHIRON\\DADOS', '"
+             + SqlQuote(user) + "', '" + cnpj + "')");
+    }
+
+    template <typename T> T *ctl(const char *name) { return form->control<T>(QString::fromLatin1(name)); }
+
+    void signIn(const QString &name, const QString &password)
+    {
+        ctl<QLineEdit>("EditNome")->setText(name);
+        ctl<QLineEdit>("EditSenhaU")->setText(password);
+        ctl<QPushButton>("BotOkSenha")->click();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        SetFixedClock(QDateTime(QDate(2026, 12, 12), QTime(9, 45)));
+        fixture = std::make_unique<TestDatabase>();
+        exec("INSERT INTO DADOSGER (FARMACIA, CGC) VALUES ('Farmácia Teste', '12345678000195')");
+        addUser("GERENTE", "1234", Access("GERENTE", true));
+        addWorkstation("01", "gerente", "12345678000195");
+        WriteDemoIni(fixture->folder());
+        messages = std::make_unique<MessageRecorder>();
+        CreateDM();
+        form = std::make_unique<Form1>();
+        QVERIFY(form->Create(fixture->folder() + '/'));
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+    void cleanup()
+    {
+        form.reset();
+        DestroyDM();
+        messages.reset();
+        fixture.reset();
+        SetFixedClock(std::nullopt);
+    }
+
+    void lowerCaseNameSignsIn()
+    {
+        exec("INSERT INTO PARAMESP (CODESPECIFICO, USUARIO) VALUES (7, 'OUTRO')");
+        QVERIFY(ctl<QWidget>("PainelLogin")->isVisible());
+        QVERIFY(!ctl<QGroupBox>("GroupBox9")->isEnabled());
+        signIn("gerente", "1234");
+        QCOMPARE(messages->messages, QStringList());
+        QVERIFY(form->signedIn());
+        QVERIFY(!ctl<QWidget>("PainelLogin")->isVisible());
+        QCOMPARE(form->windowTitle(),
+                 QString("  Relatório Padrão  -  Usuário: \"GERENTE\"   Estação: 01  Loja: 12.345.678/0001-95"));
+        QCOMPARE(AppSession().SessionUser, QString("GERENTE"));
+        QVERIFY(ctl<QGroupBox>("GroupBox9")->isEnabled());
+        QVERIFY(ctl<QPushButton>("BitBtn26")->isEnabled());
+        QVERIFY(!ctl<QWidget>("GroupBox11")->isHidden()); // on the tab page behind
+        QVERIFY(!ctl<QWidget>("Memo1")->isHidden()); // inside the hidden progress panel
+        // The first sign-in creates the user's row with the next key and today's period.
+        QCOMPARE(count("select count(*) N from PARAMESP where CODESPECIFICO = 8 and USUARIO = 'GERENTE' and "
+                       "ESTACAO = '01' and DATAINICIAL = '12/12/26' and HORAINICIAL = '09:45'"),
+                 1);
+        QCOMPARE(ctl<MaskEdit>("MaskEditDataI")->maskedText(), QString("12/12/26"));
+        QCOMPARE(ctl<MaskEdit>("MaskEditHoraI")->maskedText(), QString("09:45"));
+        QVERIFY(QDir(fixture->folder() + "/LOG").exists());
+        QCOMPARE(DM().DadosGer.text("FARMACIA"), QString("Farmácia Teste"));
+        // The main connection now points at the central server's database.
+        QCOMPARE(DM().sqlcon1.databaseString(), QString(":C:\\zephiron\\DADOS\\zephiron.bd"));
+    }
+
+    void wrongPasswordThenTheRightOne()
+    {
+        signIn("GERENTE", "9999");
+        QCOMPARE(messages->messages, QStringList{"Senha incorreta. Tente novamente."});
+        QVERIFY(ctl<QWidget>("PainelLogin")->isVisible());
+        QCOMPARE(ctl<QLineEdit>("EditNome")->text(), QString("GERENTE"));
+        ctl<QLineEdit>("EditSenhaU")->setText("1234");
+        ctl<QPushButton>("BotOkSenha")->click();
+        QVERIFY(form->signedIn());
+        QCOMPARE(count("select count(*) N from PARAMESP"), 1);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("access");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty name") << "" << "" << "Não foi informado o Nome do Usuário.";
+        QTest::newRow("unknown user") << "Fulano" << "" << "Usuário Fulano não autorizado";
+        QTest::newRow("access shorter than 6") << "BRUNO" << Access("BRUNO", true, 5) << "Usuário BRUNO não autorizado";
+    }
+    void refusals()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, access);
+        QFETCH(QString, message);
+        if (!access.isEmpty())
+            addUser(name, "1", access);
+        signIn(name, "1");
+        QCOMPARE(messages->messages, QStringList{message});
+        QVERIFY(!form->signedIn());
+        QVERIFY(ctl<QWidget>("PainelLogin")->isVisible());
+        QCOMPARE(count("select count(*) N from PARAMESP"), 0);
+    }
+
+    void shortAccessLeavesFinancialReportsOff()
+    {
+        addUser("CARLA", "", Access("CARLA", true, 23));
+        addWorkstation("02", "CARLA", "12345678000195");
+        signIn("carla", "");
+        QVERIFY(form->signedIn());
+        QVERIFY(!ctl<QGroupBox>("GroupBox9")->isEnabled());
+        QVERIFY(ctl<QPushButton>("BitBtn1")->isEnabled());
+    }
+
+    void noWorkstationEndsTheProgram()
+    {
+        addUser("DANI", "1", Access("DANI", false));
+        signIn("dani", "1");
+        QCOMPARE(messages->messages.size(), 2);
+        QCOMPARE(messages->messages[0],
+                 QString("Não foi possível selecionar uma área de trabalho para o usuário \"DANI\". \r\rCausas "
+                         "prováveis: \r\r  1) Na tabela \"Estacoes.db\" não foi incluída uma estação para o usuário "
+                         "\"DANI\".\r     Obs: Criar também a área de trabalho física (pasta C:\\Zephiron\\InterfacXX) "
+                         "para este usuário.\r  --> Favor contactar o suporte técnico da QVR SISTEMAS <--"));
+        QCOMPARE(messages->messages[1], QString("Não foi identificada uma área de trabalho para o usuáro DANI"));
+        QVERIFY(!form->isVisible());
+    }
+
+    void workstationWithoutStoreNumber()
+    {
+        addUser("EDU", "1", Access("EDU", false));
+        addWorkstation("03", "EDU", "");
+        signIn("EDU", "1");
+        QCOMPARE(messages->messages, QStringList{"Erro na configuração da tabela ESTACOES:\rO campo CNPJ tabela "
+                                                 "ESTACOES não foi preenchido para o a estação 03"});
+        QVERIFY(form->signedIn());
+        QVERIFY(form->windowTitle().endsWith("Estação: 03  Loja: ../-"));
+        QVERIFY(DM().DadosGer.isEmpty());
+    }
+
+    void escapeBeforeSignInEndsTheProgram()
+    {
+        QTest::keyClick(ctl<QLineEdit>("EditNome"), Qt::Key_Escape);
+        QVERIFY(!form->isVisible());
+    }
+
+    void escapeAfterSignInActsAsSair()
+    {
+        signIn("GERENTE", "1234");
+        auto *memo5 = ctl<QWidget>("Memo5");
+        memo5->show();
+        form->DisableReportButtons();
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+        QVERIFY(!memo5->isVisibleTo(form.get()));
+        QVERIFY(ctl<QPushButton>("BitBtn1")->isEnabled());
+        QVERIFY(form->isVisible());
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+        QVERIFY(!form->isVisible());
+    }
+
+    void enterMovesToThePasswordThenSignsIn()
+    {
+        auto *name = ctl<QLineEdit>("EditNome");
+        name->setFocus();
+        name->setText("gerente");
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(name->text(), QString("GERENTE")); // upper-cased on leaving
+        QTest::keyClicks(ctl<QLineEdit>("EditSenhaU"), "1234");
+        QTest::keyClick(ctl<QLineEdit>("EditSenhaU"), Qt::Key_Return);
+        QVERIFY(form->signedIn());
+    }
+
+    void unreachableDatabaseLeavesThePanelUsable()
+    {
+        DM().sqlcon1.setDatabaseString(fixture->folder() + "/nao/existe.bd");
+        signIn("GERENTE", "1234");
+        QCOMPARE(messages->messages.size(), 1);
+        QVERIFY2(messages->messages[0].contains("existe.bd"), qPrintable(messages->messages[0]));
+        QVERIFY(ctl<QWidget>("PainelLogin")->isVisible());
+        QVERIFY(ctl<QPushButton>("BotOkSenha")->isEnabled());
+        QVERIFY(!form->signedIn());
+    }
+};
+
+QTEST_MAIN(TestSignIn)
+#include "test_signin.moc"
