@@ -5,6 +5,5 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Relatórios"));
     return RunKorvinet(app);
 }

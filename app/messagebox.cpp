@@ -8,7 +8,7 @@ void MessageBoxSink::showMessage(const QString &text)
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(u'\r', u'\n');
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), shown, QMessageBox::Ok,
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Korvinet"), shown, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.exec();
 }

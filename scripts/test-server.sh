@@ -11,14 +11,20 @@ mkdir -p "$state"
 
 listening() { ss -ltn 2>/dev/null | grep -q '127.0.0.1:3050\|\*:3050\|0.0.0.0:3050'; }
 
+# The server does not end on SIGTERM when it runs in the foreground: give it a moment, then kill it.
+stop_pid() {
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq 20); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+  kill -9 "$1" 2>/dev/null || true
+}
+
 case "$action" in
 start)
   # Another server (the distribution's service) would hold the security database
   # with a password we do not know: stop it, the tests need their own.
   if listening; then
     service firebird3.0 stop >/dev/null 2>&1 || true
-    pkill -x fbguard 2>/dev/null || true
-    pkill -x firebird 2>/dev/null || true
+    for pid in $(pgrep -x fbguard) $(pgrep -x firebird); do stop_pid "$pid"; done
     for _ in $(seq 50); do listening || break; sleep 0.1; done
   fi
   printf "CREATE OR ALTER USER SYSDBA PASSWORD '%s' USING PLUGIN Srp;\nCOMMIT;\n" "$password" \
@@ -31,7 +37,7 @@ start)
   ;;
 stop)
   if [ -f "$state/server.pid" ]; then
-    kill "$(cat "$state/server.pid")" 2>/dev/null || true
+    stop_pid "$(cat "$state/server.pid")"
     rm -f "$state/server.pid"
   fi
   ;;
