@@ -7,6 +7,7 @@
 #include "data/columns.h"
 #include "data/datamodule.h"
 #include "platform/logon.h"
+#include "platform/messages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -589,6 +590,16 @@ void Form1::wireCommands()
     connect(escape, &QShortcut::activated, this, [this] { Escape(); });
     connect(control<QPushButton>(QStringLiteral("BotSairPainelRel")), &QPushButton::clicked, this,
             [this] { runCommand(QStringLiteral("BotSairPainelRel"), [this] { Sair(); }); });
+    // Reports whose builders are not part of this version say so instead of doing nothing.
+    for (const QString &name : ReportButtonNames + QStringList{"BitBtn34", "BitBtn35", "BitBtn29"}) {
+        auto *button = control<QPushButton>(name);
+        connect(button, &QPushButton::clicked, this, [this, name, button] {
+            runCommand(name, [button] {
+                ShowMessage(QStringLiteral("O relatório \"%1\" ainda não está disponível nesta versão.")
+                                .arg(button->text().remove(u'&')));
+            });
+        });
+    }
     connect(control<QPushButton>(QStringLiteral("BotOkSenha")), &QPushButton::clicked, this,
             [this] { runCommand(QStringLiteral("BotOkSenha"), [this] { SignIn(); }); });
     connect(control<QPushButton>(QStringLiteral("BotCancSenha")), &QPushButton::clicked, this,

@@ -1,0 +1,187 @@
+// The main window's controls, progress display and window-level commands, offscreen.
+#include "app/form1.h"
+#include "app/session.h"
+#include "app/widgets.h"
+#include "data/datamodule.h"
+#include "platform/messages.h"
+#include "tests/support/testdb.h"
+#include "tools/demo_data.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+class TestForm1 : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> fixture;
+    std::unique_ptr<MessageRecorder> messages;
+    std::unique_ptr<Form1> form;
+
+    template <typename T> T *ctl(const QString &name) { return form->control<T>(name); }
+
+private Q_SLOTS:
+    void init()
+    {
+        fixture = std::make_unique<TestDatabase>();
+        WriteDemoIni(fixture->folder());
+        messages = std::make_unique<MessageRecorder>();
+        CreateDM();
+        form = std::make_unique<Form1>();
+        QVERIFY(form->Create(fixture->folder() + '/'));
+        form->show();
+    }
+    void cleanup()
+    {
+        form.reset();
+        DestroyDM();
+        messages.reset();
+        fixture.reset();
+    }
+
+    void everyControlIsThereByName()
+    {
+        const QStringList names = {
+            "PageControl1", "Pedidos", "Clientes", "PainelLogin", "Panel48", "Label216", "EditNome", "Label217",
+            "EditSenhaU", "BotOkSenha", "BotCancSenha", "Bevel10", "PainelRED", "Panel81", "Label336",
+            "MaskEditDataI", "Label337", "MaskEditHoraI", "Label338", "MaskEditHoraF", "GroupBox3", "BitBtn8",
+            "btn_ExcelPainelRED", "BotCancRED", "BotMontaRED", "PainelPeriodo", "Panel2", "grp2", "rbTudo",
+            "rbManipulados", "rbRevenda", "Label1", "MaskEdit1", "Label2", "MaskEdit2", "Label3", "ComboBox1",
+            "DBComboBox1", "GroupBox1", "BitBtn23", "btn_Excel", "BitBtn5", "BitBtn4", "PainelTermometro", "Panel3",
+            "Termometro", "lblStatus", "Memo1", "BotSairPainelRel", "Bot_Imprimir", "PopupMenu1", "ImprimirTexto1",
+            "grp7", "GroupBox2", "GroupBox5", "GroupBox9", "GroupBox4", "GroupBox6", "GroupBox7", "GroupBox8",
+            "GroupBox10", "SpeedButton2", "BitBtn34", "BitBtn35", "BitBtn24", "BitBtn28", "Label5", "PainelPeriodo3",
+            "Panel4", "Label4", "MaskEdit3", "Label6", "MaskEdit4", "BitBtn14", "BitBtn13",
+            "Painel_Sugestao_de_Compra", "Panel6", "Label13", "Label18", "MaskEdit6", "Label15", "Label17",
+            "Label12", "MaskEdit5", "Label16", "MaskEdit8", "BitBtn22", "BitBtn21", "Memo3", "Memo4", "Memo5",
+            "Painel_Aguarde", "Label14", "Gauge1", "PainelLOG", "Panel1", "Label7", "Edit1", "BitBtn18",
+            "SpeedButton1", "BitBtn16", "Memo2", "PainelSelecioneMes", "Label8", "Label9", "Label10", "EditMes",
+            "EditAno", "Label11", "BitBtn17", "GroupBox11", "BitBtn29", "PainelPeriodoClientes", "Panel7", "Label19",
+            "MaskEdit7", "Label20", "MaskEdit9", "Label23", "ComboBox2", "Label24", "BitBtn31", "BitBtn30", "Panel5",
+            "Label22", "Label21", "Gauge2", "Memo6", "BitBtn33", "BitBtn32"};
+        for (const QString &name : names + Form1::ReportButtonNames)
+            QVERIFY2(form->findChild<QObject *>(name), qPrintable(name));
+
+        for (const QString &name : {"PainelRED", "PainelPeriodo", "PainelTermometro", "Bot_Imprimir", "PainelPeriodo3",
+                                    "Painel_Sugestao_de_Compra", "Memo3", "Memo4", "Memo5", "Painel_Aguarde",
+                                    "PainelLOG", "GroupBox11", "PainelPeriodoClientes", "Panel5", "BitBtn10",
+                                    "BitBtn11", "lblStatus", "Memo1", "DBComboBox1"})
+            QVERIFY2(ctl<QWidget>(name)->isHidden(), qPrintable(name));
+        QVERIFY(ctl<QWidget>("PainelLogin")->isVisible());
+        QCOMPARE(ctl<QWidget>("PainelLogin")->geometry(), QRect(215, 173, 331, 130));
+        QCOMPARE(form->size(), QSize(960, 580));
+        QCOMPARE(form->windowTitle(), QString("Relatórios"));
+        QCOMPARE(ctl<QTabWidget>("PageControl1")->tabText(0), QString("Diversos"));
+        QVERIFY(ctl<QRadioButton>("rbTudo")->isChecked());
+        QCOMPARE(ctl<QComboBox>("ComboBox2")->count(), 27);
+        QCOMPARE(ctl<QPushButton>("btn1")->text(), QString("Data Pedido  S/ Convênio"));
+        QCOMPARE(ctl<QGroupBox>("GroupBox9")->title(), QString(" Financeiro  "));
+        QVERIFY(!ctl<QGroupBox>("GroupBox9")->isEnabled());
+        QVERIFY(!ctl<QPushButton>("BitBtn28")->isEnabled());
+        QCOMPARE(ctl<MaskEdit>("MaskEdit1")->maskedText(), QString("  /  /  "));
+        QCOMPARE(ctl<MaskEdit>("MaskEditHoraI")->maskedText(), QString("  :  "));
+        // The text views use a fixed-width font, so that columns line up.
+        QVERIFY(QFontInfo(ctl<QPlainTextEdit>("Memo5")->font()).fixedPitch());
+    }
+
+    void reportButtonsSwitchTogether()
+    {
+        QCOMPARE(Form1::ReportButtonNames.size(), 24);
+        form->DisableReportButtons();
+        for (const QString &name : Form1::ReportButtonNames)
+            QVERIFY2(!ctl<QPushButton>(name)->isEnabled(), qPrintable(name));
+        QVERIFY(ctl<QPushButton>("BitBtn29")->isEnabled()); // not one of them
+        form->EnableReportButtons();
+        for (const QString &name : Form1::ReportButtonNames)
+            QVERIFY2(!ctl<QPushButton>(name)->testAttribute(Qt::WA_Disabled), qPrintable(name));
+        // Enabled themselves, but unusable inside the disabled " Financeiro  " box.
+        QVERIFY(!ctl<QPushButton>("BitBtn25")->isEnabled());
+        QVERIFY(ctl<QPushButton>("BitBtn1")->isEnabled());
+    }
+
+    void progressShowsEveryStepsFinalState()
+    {
+        form->BeginProgress();
+        auto *panel = ctl<QWidget>("PainelTermometro");
+        auto *status = ctl<QLabel>("lblStatus");
+        auto *gauge = ctl<PieGauge>("Termometro");
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->geometry(), form->rect());
+        QCOMPARE(status->text(), QString("Aguarde por favor..."));
+        QVERIFY(ctl<QWidget>("PainelPeriodo")->isHidden());
+        form->ClearLog();
+        form->ShowLog();
+        form->appendLine("Procurando pedidos. Por favor aguarde...");
+        form->SetRowCount(340);
+        for (int i = 1; i <= 340; ++i) {
+            form->Step("Pedido", i, 340);
+            form->appendLine(QString("linha %1").arg(i));
+        }
+        form->EndProgress();
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(gauge->progress(), 340);
+        QCOMPARE(gauge->maximum(), 340);
+        QCOMPARE(gauge->percentDone(), 100);
+        QCOMPARE(status->text(), QString("Pedido 340 de 340..."));
+        const QStringList lines = ctl<QPlainTextEdit>("Memo1")->toPlainText().split('\n');
+        QCOMPARE(lines.size(), 341);
+        QCOMPARE(lines.first(), QString("Procurando pedidos. Por favor aguarde..."));
+        QCOMPARE(lines.last(), QString("linha 340"));
+    }
+
+    void tabChangeHidesTheTwoPeriodPanels()
+    {
+        for (const char *name : {"PainelRED", "PainelPeriodo", "PainelPeriodo3"})
+            ctl<QWidget>(name)->show();
+        ctl<QTabWidget>("PageControl1")->setCurrentIndex(1);
+        QVERIFY(ctl<QWidget>("PainelRED")->isHidden());
+        QVERIFY(ctl<QWidget>("PainelPeriodo")->isHidden());
+        QVERIFY(!ctl<QWidget>("PainelPeriodo3")->isHidden());
+    }
+
+    void activationPrefillsTheNameAndClearsTwoOptions()
+    {
+        AppSession().SessionUser = "LOGON";
+        AppWorkflow().ExcludeConvenio = AppWorkflow().ByPaymentDate = AppWorkflow().OnlyPaid = true;
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QApplication::setActiveWindow(nullptr);
+        form->activateWindow();
+        QTRY_COMPARE(ctl<QLineEdit>("EditNome")->text(), QString("LOGON"));
+        QVERIFY(!AppWorkflow().ExcludeConvenio);
+        QVERIFY(!AppWorkflow().ByPaymentDate);
+        QVERIFY(AppWorkflow().OnlyPaid);
+    }
+
+    void sairClosesViewsBeforeTheProgram()
+    {
+        ctl<QWidget>("Memo3")->show();
+        ctl<QWidget>("Memo4")->show();
+        ctl<QWidget>("Memo5")->show();
+        auto *sair = ctl<QPushButton>("BotSairPainelRel");
+        sair->click();
+        QVERIFY(ctl<QWidget>("Memo3")->isHidden() && ctl<QWidget>("Memo4")->isHidden());
+        QVERIFY(!ctl<QWidget>("Memo5")->isHidden());
+        sair->click();
+        QVERIFY(ctl<QWidget>("Memo5")->isHidden());
+        QVERIFY(form->isVisible());
+        sair->click();
+        QVERIFY(!form->isVisible());
+    }
+
+    void unavailableReportSaysSo()
+    {
+        ctl<QPushButton>("BitBtn12")->click();
+        QCOMPARE(messages->messages.size(), 1);
+        QVERIFY(messages->messages[0].contains("Curva ABC de matérias primas"));
+    }
+};
+
+QTEST_MAIN(TestForm1)
+#include "test_form1.moc"
