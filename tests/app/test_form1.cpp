@@ -99,7 +99,7 @@ private Q_SLOTS:
         QVERIFY(ctl<QPushButton>("BitBtn29")->isEnabled()); // not one of them
         form->EnableReportButtons();
         for (const QString &name : Form1::ReportButtonNames)
-            QVERIFY2(!ctl<QPushButton>(name)->testAttribute(Qt::WA_Disabled), qPrintable(name));
+            QVERIFY2(!ctl<QPushButton>(name)->testAttribute(Qt::WA_ForceDisabled), qPrintable(name));
         // Enabled themselves, but unusable inside the disabled " Financeiro  " box.
         QVERIFY(!ctl<QPushButton>("BitBtn25")->isEnabled());
         QVERIFY(ctl<QPushButton>("BitBtn1")->isEnabled());
