@@ -1,0 +1,92 @@
+// Against the Firebird server the test command starts: sign-in re-pointing the main
+// connection at the central server, and two workstations adding staging rows at once.
+#include "app/credential.h"
+#include "app/form1.h"
+#include "app/session.h"
+#include "app/settings.h"
+#include "data/connections.h"
+#include "data/datamodule.h"
+#include "data/format.h"
+#include "platform/cp1252.h"
+#include "platform/messages.h"
+#include "tests/support/testdb.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+class TestServerSession : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> central;
+
+    void exec(const QString &sql) { central->db().execute(sql); }
+    int count(const QString &sql) { return central->db().query(sql)[0].integer("N"); }
+
+private Q_SLOTS:
+    void init()
+    {
+        if (TestServerHost().isEmpty())
+            QSKIP("no test server (make test starts one and sets KORVINET_TEST_SERVER)");
+        central = std::make_unique<TestDatabase>(TestServerHost());
+    }
+    void cleanup() { central.reset(); }
+
+    void signInMovesToTheCentralServer()
+    {
+        QString access(40, u'M');
+        access[5] = QChar('G' + 7);
+        exec("INSERT INTO USUARIOS (USUARIO, SENHA, ACESSO) VALUES ('" + EncodeCredential("GERENTE") + "', '"
+             + EncodeCredential("1234") + "', '" + access + "')");
+        exec("INSERT INTO ESTACOES (ESTACAO, DATBASNAM, USUARIO, CNPJ) VALUES ('01', 'C:\\ZEPHIRON\\DADOS', 'GERENTE', '12345678000195')");
+        exec("INSERT INTO DADOSGER (FARMACIA, CGC) VALUES ('Central', '12345678000195')");
+        QFile ini(central->folder() + "/ZEPHIRON.INI");
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(ToWindows1252(CentralServerLabel + " " + TestServerHost() + "\r\n"));
+        ini.close();
+
+        MessageRecorder messages;
+        CreateDM();
+        struct DestroyAtEnd {
+            ~DestroyAtEnd() { DestroyDM(); }
+        } destroyDM;
+        {
+            Form1 form;
+            QVERIFY(form.Create(central->folder() + '/'));
+            // As when started from drive C: the workstation's own server.
+            DM().sqlcon1.setDatabaseString(TestServerHost() + ":C:\\zephiron\\Dados\\ZEPHIRON.BD");
+            form.show();
+            form.control<QLineEdit>("EditNome")->setText("gerente");
+            form.control<QLineEdit>("EditSenhaU")->setText("1234");
+            form.control<QPushButton>("BotOkSenha")->click();
+            QCOMPARE(messages.messages.join("|"), QString());
+            QCOMPARE(DM().sqlcon1.databaseString(), TestServerHost() + ":C:\\zephiron\\DADOS\\zephiron.bd");
+            QCOMPARE(DM().sqlcon1.target().host, TestServerHost());
+            QCOMPARE(DM().DadosGer.text("FARMACIA"), QString("Central"));
+        }
+        QCOMPARE(count("select count(*) N from PARAMESP where USUARIO = 'GERENTE' and CODESPECIFICO = 1"), 1);
+    }
+
+    void twoWorkstationsNeverShareAKey()
+    {
+        DataModule first, second;
+        for (DataModule *dm : {&first, &second}) {
+            dm->sqlcon1.configure(MainConnectionParams(central->databaseString()));
+            dm->ListPed.open();
+        }
+        // Each counts its keys locally; the second one's count soon meets the first one's rows.
+        for (int round = 0; round < 3; ++round)
+            for (DataModule *dm : {&first, &second}) {
+                dm->ListPed.append();
+                dm->ListPed.setValue("USUARIO", dm == &first ? "ANA" : "BRUNO");
+                dm->ListPed.post();
+            }
+        QCOMPARE(count("select count(*) N from RP_LISTPED"), 6);
+        QCOMPARE(count("select count(distinct CODLISTPED) N from RP_LISTPED"), 6);
+        QCOMPARE(count("select count(*) N from RP_LISTPED where USUARIO = 'ANA'"), 3);
+    }
+};
+
+QTEST_MAIN(TestServerSession)
+#include "test_server_session.moc"
