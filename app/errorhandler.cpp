@@ -61,6 +61,6 @@ void RunGuarded(const QString &command, const std::function<void()> &body)
     } catch (const ConversionError &error) {
         Report(command, error.message());
     } catch (const std::exception &error) {
-        Report(command, QString::fromLocal8Bit(error.what()));
+        Report(command, QString::fromUtf8(error.what()));
     }
 }

@@ -3,6 +3,7 @@
 #include "app/form1.h"
 #include "app/messagebox.h"
 #include "data/datamodule.h"
+#include "output/rm.h"
 
 #include <QApplication>
 #include <QFont>
@@ -27,6 +28,7 @@ int RunKorvinet(QApplication &app)
     SubstituteWindowsFonts();
 
     CreateDM();
+    CreateRM();
     int status = 1;
     {
         Form1 form;
@@ -35,6 +37,7 @@ int RunKorvinet(QApplication &app)
             status = app.exec();
         }
     }
+    DestroyRM();
     DestroyDM();
     SetMessageSink(nullptr);
     return status;

@@ -156,7 +156,11 @@ void ClientDataset::setEditMask(const QString &field, const QString &mask)
 
 QString ClientDataset::displayText(const QString &field) const
 {
-    const QVariant v = value(field);
+    return displayTextOf(field, value(field));
+}
+
+QString ClientDataset::displayTextOf(const QString &field, const QVariant &v) const
+{
     if (v.isNull())
         return QString();
     if (const QString mask = editMasks_.value(field.toUpper()); !mask.isEmpty())

@@ -59,6 +59,11 @@ public:
     QTime time(const QString &field) const;
     // The value as the report engine and bound controls show it (display format, edit mask).
     QString displayText(const QString &field) const;
+    // The same for a value of any row of this dataset.
+    QString displayTextOf(const QString &field, const QVariant &value) const;
+    // A row the filter lets through, by its 0-based place, without moving the current row.
+    const QList<QVariant> &visibleRow(int index) const { return rows_[visible_[index]]; }
+    int columnIndex(const QString &field) const { return column(field); }
     void setDisplayFormat(const QString &field, const QString &format);
     void setEditMask(const QString &field, const QString &mask);
     void setValue(const QString &field, const QVariant &value);

@@ -1,0 +1,325 @@
+#include "output/reportlayout.h"
+
+#include "data/format.h"
+
+#include <algorithm>
+#include <numeric>
+
+const QString PagesToken = QStringLiteral("\x01pages\x01");
+
+namespace {
+
+struct Totals {
+    int count = 0;
+    std::vector<double> sums;
+    void reset(int columns)
+    {
+        count = 0;
+        sums.assign(columns, 0.0);
+    }
+    void add(const QList<QVariant> &row)
+    {
+        ++count;
+        for (int i = 0; i < row.size(); ++i) {
+            const int type = row[i].typeId();
+            if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong
+                || type == QMetaType::Float)
+                sums[i] += row[i].toDouble();
+        }
+    }
+};
+
+QString FormatValue(const QVariant &value, const QString &format)
+{
+    if (value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return FormatDate(format, value.toDate());
+    case QMetaType::QTime:
+        return FormatTime(format, value.toTime());
+    case QMetaType::QDateTime:
+        return FormatDateTime(format, value.toDateTime());
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return FormatFloat(format, value.toDouble());
+    default: {
+        bool isNumber = false;
+        const double number = value.toString().toDouble(&isNumber);
+        return isNumber ? FormatFloat(format, number) : value.toString();
+    }
+    }
+}
+
+class Layouter {
+public:
+    Layouter(const ReportDefinition &report, const DataConnections &connections, const PageMargins &margins,
+             const QDateTime &printedAt)
+        : report_(report), connections_(connections), margins_(margins), printedAt_(printedAt)
+    {
+        main_ = connection(report.dataset);
+        groups_ = report.groupColumns();
+        for (const QString &column : groups_)
+            groupIndex_.push_back(main_->columnIndex(column));
+        result_.name = report.name;
+        result_.landscape = report.landscape;
+        result_.paper = report.landscape ? QSizeF(297, 210) : QSizeF(210, 297);
+        usableHeight_ = result_.paper.height() - margins.top - margins.bottom;
+    }
+
+    RenderedReport run()
+    {
+        const int columns = main_->fieldNames().size();
+        reportTotals_.reset(columns);
+        groupTotals_.assign(groups_.size(), Totals());
+        for (Totals &t : groupTotals_)
+            t.reset(columns);
+
+        const std::vector<int> order = rowOrder();
+        startPage(true);
+        const QList<QVariant> *previous = nullptr;
+        for (int index : order) {
+            const QList<QVariant> &row = main_->visibleRow(index);
+            const int changed = previous ? firstChangedGroup(*previous, row) : 0;
+            if (previous)
+                for (int level = int(groups_.size()) - 1; level >= changed; --level)
+                    closeGroup(level, *previous);
+            openGroups(changed, row);
+            reportTotals_.add(row);
+            for (Totals &t : groupTotals_)
+                t.add(row);
+            place(report_.band(ReportBand::Detail), &row, -1);
+            previous = &row;
+        }
+        if (previous)
+            for (int level = int(groups_.size()) - 1; level >= 0; --level)
+                closeGroup(level, *previous);
+        place(report_.band(ReportBand::Summary), previous, -1);
+        endPage();
+        return result_;
+    }
+
+private:
+    const ClientDataset *connection(const QString &name) const
+    {
+        const auto it = connections_.constFind(name);
+        if (it == connections_.constEnd() || !it.value())
+            throw ReportProjectError(
+                QStringLiteral("O relatório %1 usa a conexão de dados desconhecida %2.").arg(report_.name, name));
+        return it.value();
+    }
+
+    std::vector<int> rowOrder() const
+    {
+        std::vector<int> order(main_->recordCount());
+        std::iota(order.begin(), order.end(), 0);
+        if (groupIndex_.empty())
+            return order;
+        // Rows of one group must follow each other, whatever order they were written in.
+        std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+            const QList<QVariant> &ra = main_->visibleRow(a);
+            const QList<QVariant> &rb = main_->visibleRow(b);
+            for (int c : groupIndex_) {
+                const QPartialOrdering o = QVariant::compare(ra[c], rb[c]);
+                if (o == QPartialOrdering::Less)
+                    return true;
+                if (o == QPartialOrdering::Greater)
+                    return false;
+            }
+            return false;
+        });
+        return order;
+    }
+
+    int firstChangedGroup(const QList<QVariant> &before, const QList<QVariant> &row) const
+    {
+        for (int level = 0; level < int(groupIndex_.size()); ++level)
+            if (before[groupIndex_[level]] != row[groupIndex_[level]])
+                return level;
+        return int(groupIndex_.size());
+    }
+
+    void openGroups(int from, const QList<QVariant> &row)
+    {
+        double needed = detailHeight();
+        for (int level = from; level < int(groups_.size()); ++level)
+            if (const ReportBand *header = report_.band(ReportBand::GroupHeader, groups_[level]))
+                needed += header->height;
+        // A group header never stays alone at the foot of a page.
+        if (y_ + needed > bodyBottom())
+            newPage();
+        for (int level = from; level < int(groups_.size()); ++level) {
+            groupTotals_[level].reset(main_->fieldNames().size());
+            openRows_.resize(groups_.size());
+            openRows_[level] = &row;
+            place(report_.band(ReportBand::GroupHeader, groups_[level]), &row, level);
+        }
+    }
+
+    void closeGroup(int level, const QList<QVariant> &lastRow)
+    {
+        place(report_.band(ReportBand::GroupFooter, groups_[level]), &lastRow, level);
+    }
+
+    double detailHeight() const
+    {
+        const ReportBand *detail = report_.band(ReportBand::Detail);
+        return detail ? detail->height : 0;
+    }
+
+    double footerHeight() const
+    {
+        const ReportBand *footer = report_.band(ReportBand::PageFooter);
+        return footer ? footer->height : 0;
+    }
+
+    double bodyBottom() const { return usableHeight_ - footerHeight(); }
+
+    void startPage(bool first)
+    {
+        result_.pages.emplace_back();
+        y_ = 0;
+        if (first)
+            place(report_.band(ReportBand::Title), nullptr, -1);
+        place(report_.band(ReportBand::PageHeader), firstRowOrNull(), -1);
+        if (!first)
+            for (int level = 0; level < int(groups_.size()) && level < int(openRows_.size()); ++level) {
+                const ReportBand *header = report_.band(ReportBand::GroupHeader, groups_[level]);
+                if (header && header->repeat && openRows_[level])
+                    emitBand(*header, openRows_[level], level);
+            }
+    }
+
+    const QList<QVariant> *firstRowOrNull() const
+    {
+        return main_->recordCount() > 0 ? &main_->visibleRow(0) : nullptr;
+    }
+
+    void endPage()
+    {
+        if (const ReportBand *footer = report_.band(ReportBand::PageFooter)) {
+            y_ = bodyBottom();
+            emitBand(*footer, nullptr, -1);
+        }
+    }
+
+    void newPage()
+    {
+        endPage();
+        startPage(false);
+    }
+
+    void place(const ReportBand *band, const QList<QVariant> *row, int level)
+    {
+        if (!band)
+            return;
+        if (y_ + band->height > bodyBottom() && y_ > 0)
+            newPage();
+        emitBand(*band, row, level);
+    }
+
+    void emitBand(const ReportBand &band, const QList<QVariant> *row, int level)
+    {
+        RenderedPage &page = result_.pages.back();
+        for (const ReportElement &e : band.elements) {
+            DrawOp op;
+            op.kind = e.kind;
+            op.rect = QRectF(margins_.left + e.x, margins_.top + y_ + e.y, e.w, e.kind == ReportElement::Line ? 0 : e.h);
+            op.family = report_.fontFamily;
+            op.size = e.size > 0 ? e.size : report_.fontSize;
+            op.bold = e.bold;
+            op.italic = e.italic;
+            op.align = e.align;
+            op.wrap = e.wrap;
+            op.border = e.border;
+            op.fill = e.fill;
+            if (e.kind == ReportElement::Text)
+                op.text = expand(e.text, band, row, level);
+            page.ops.push_back(op);
+        }
+        y_ += band.height;
+    }
+
+    const Totals &scopeTotals(const ReportBand &band, int level) const
+    {
+        return band.kind == ReportBand::GroupFooter && level >= 0 ? groupTotals_[level] : reportTotals_;
+    }
+
+    QString expand(const QString &text, const ReportBand &band, const QList<QVariant> *row, int level) const
+    {
+        QString out;
+        qsizetype i = 0;
+        while (i < text.size()) {
+            const qsizetype open = text.indexOf(u'{', i);
+            if (open < 0) {
+                out += text.mid(i);
+                break;
+            }
+            const qsizetype close = text.indexOf(u'}', open);
+            if (close < 0)
+                throw ReportProjectError(QStringLiteral("Relatório %1: chave sem fechamento em \"%2\"").arg(report_.name, text));
+            out += text.mid(i, open - i);
+            out += placeholder(text.mid(open + 1, close - open - 1).trimmed(), band, row, level);
+            i = close + 1;
+        }
+        return out;
+    }
+
+    QString placeholder(const QString &item, const ReportBand &band, const QList<QVariant> *row, int level) const
+    {
+        const QString name = item.section(u'|', 0, 0).trimmed();
+        const QString format = item.contains(u'|') ? item.section(u'|', 1) : QString();
+        const QString lower = name.toLower();
+        if (lower == u"page")
+            return QString::number(result_.pages.size());
+        if (lower == u"pages")
+            return PagesToken;
+        if (lower == u"date")
+            return FormatDate(format.isEmpty() ? QStringLiteral("dd/mm/yy") : format, printedAt_.date());
+        if (lower == u"time")
+            return FormatTime(format.isEmpty() ? QStringLiteral("hh:nn") : format, printedAt_.time());
+        if (lower == u"count")
+            return QString::number(scopeTotals(band, level).count);
+        if (lower.startsWith(QStringLiteral("sum "))) {
+            const int column = main_->columnIndex(name.mid(4).trimmed());
+            return FormatFloat(format.isEmpty() ? QStringLiteral("#,##0.00") : format,
+                               scopeTotals(band, level).sums[column]);
+        }
+        if (name.contains(u'.')) {
+            const ClientDataset *other = connection(name.section(u'.', 0, 0));
+            const QString column = name.section(u'.', 1);
+            if (!other->active() || other->isEmpty())
+                return QString();
+            return format.isEmpty() ? other->displayText(column) : FormatValue(other->value(column), format);
+        }
+        const int column = main_->columnIndex(name);
+        if (!row)
+            return QString();
+        const QVariant value = (*row)[column];
+        return format.isEmpty() ? main_->displayTextOf(name, value) : FormatValue(value, format);
+    }
+
+    const ReportDefinition &report_;
+    const DataConnections &connections_;
+    PageMargins margins_;
+    QDateTime printedAt_;
+    const ClientDataset *main_ = nullptr;
+    QStringList groups_;
+    std::vector<int> groupIndex_;
+    std::vector<const QList<QVariant> *> openRows_;
+    Totals reportTotals_;
+    std::vector<Totals> groupTotals_;
+    RenderedReport result_;
+    double usableHeight_ = 0;
+    double y_ = 0;
+};
+
+} // namespace
+
+RenderedReport LayOutReport(const ReportDefinition &report, const DataConnections &connections,
+                            const PageMargins &margins, const QDateTime &printedAt)
+{
+    return Layouter(report, connections, margins, printedAt).run();
+}

@@ -1,0 +1,97 @@
+#include "output/reportpainter.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextOption>
+
+#include <stdexcept>
+
+namespace {
+
+QRectF ToDevice(const QRectF &mm, double dotsPerMm)
+{
+    return QRectF(mm.x() * dotsPerMm, mm.y() * dotsPerMm, mm.width() * dotsPerMm, mm.height() * dotsPerMm);
+}
+
+void PaintOp(QPainter &painter, const DrawOp &op, double dotsPerMm, const QString &pages)
+{
+    const QRectF rect = ToDevice(op.rect, dotsPerMm);
+    switch (op.kind) {
+    case ReportElement::Line:
+        painter.setPen(QPen(Qt::black, std::max(1.0, 0.2 * dotsPerMm)));
+        painter.drawLine(rect.topLeft(), QPointF(rect.right(), rect.top()));
+        return;
+    case ReportElement::Box:
+        painter.setPen(op.border ? QPen(Qt::black, std::max(1.0, 0.2 * dotsPerMm)) : Qt::NoPen);
+        painter.setBrush(op.fill.isValid() ? QBrush(op.fill) : Qt::NoBrush);
+        painter.drawRect(rect);
+        return;
+    case ReportElement::Text:
+        break;
+    }
+    if (op.fill.isValid())
+        painter.fillRect(rect, op.fill);
+    if (op.border) {
+        painter.setPen(QPen(Qt::black, std::max(1.0, 0.2 * dotsPerMm)));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect);
+    }
+    QFont font(op.family);
+    font.setPointSizeF(op.size);
+    font.setBold(op.bold);
+    font.setItalic(op.italic);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    QString text = op.text;
+    text.replace(PagesToken, pages);
+    QTextOption option(op.align | (op.wrap ? Qt::AlignTop : Qt::AlignVCenter));
+    option.setWrapMode(op.wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+    // Long texts are clipped to their field unless the field wraps.
+    painter.save();
+    painter.setClipRect(rect);
+    painter.drawText(rect, text, option);
+    painter.restore();
+}
+
+} // namespace
+
+void SetUpPage(const RenderedReport &report, QPagedPaintDevice &device)
+{
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                     report.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0)));
+}
+
+void PaintReport(const RenderedReport &report, QPagedPaintDevice &device, QPainter &painter)
+{
+    const double dotsPerMm = device.logicalDpiX() / 25.4;
+    const QString pages = QString::number(report.pages.size());
+    for (size_t i = 0; i < report.pages.size(); ++i) {
+        if (i > 0)
+            device.newPage();
+        for (const DrawOp &op : report.pages[i].ops)
+            PaintOp(painter, op, dotsPerMm, pages);
+    }
+}
+
+void WriteReportPdf(const RenderedReport &report, const QString &path, const QString &title)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QPdfWriter writer(path);
+    writer.setResolution(300);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("Korvinet"));
+    SetUpPage(report, writer);
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path).toStdString());
+    PaintReport(report, writer, painter);
+    painter.end();
+    if (!QFileInfo::exists(path))
+        throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path).toStdString());
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Paints laid-out pages on a printer, a PDF writer or the preview.
+#include "output/reportlayout.h"
+
+class QPagedPaintDevice;
+class QPainter;
+class QPrinter;
+
+// Paints every page; the device must already have the report's paper and orientation.
+void PaintReport(const RenderedReport &report, QPagedPaintDevice &device, QPainter &painter);
+// Sets the device's page layout to the report's paper (A4) and orientation, without margins:
+// the layout already placed everything inside its own margins.
+void SetUpPage(const RenderedReport &report, QPagedPaintDevice &device);
+// Writes the report as a PDF file; raises std::runtime_error when the file cannot be written.
+void WriteReportPdf(const RenderedReport &report, const QString &path, const QString &title);

@@ -1,0 +1,66 @@
+#pragma once
+// The report project: every named report's bands and elements, read from a text file
+// that a person can edit (the format is described at the top of Korvinet.rav).
+#include <QColor>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+#include <vector>
+
+struct ReportElement {
+    enum Kind { Text, Line, Box } kind = Text;
+    double x = 0, y = 0, w = 0, h = 0; // millimetres from the band's top-left corner
+    QString text;                      // a template: literal text and {placeholders}
+    bool bold = false;
+    bool italic = false;
+    double size = 0; // points; 0 takes the report's font size
+    Qt::Alignment align = Qt::AlignLeft;
+    bool wrap = false;
+    bool border = false;
+    QColor fill;
+};
+
+struct ReportBand {
+    enum Kind { Title, PageHeader, GroupHeader, Detail, GroupFooter, PageFooter, Summary } kind = Detail;
+    double height = 0;
+    QString column;      // group bands: the column whose change breaks the group
+    bool repeat = false; // group headers: repeated at the top of each new page
+    std::vector<ReportElement> elements;
+};
+
+struct ReportDefinition {
+    QString name;
+    QString dataset; // the data connection whose rows the detail band prints
+    bool landscape = false;
+    QString fontFamily = QStringLiteral("Arial");
+    double fontSize = 8;
+    std::vector<ReportBand> bands;
+
+    const ReportBand *band(ReportBand::Kind kind, const QString &column = QString()) const;
+    // The group columns, outermost first, in the order of their headers.
+    QStringList groupColumns() const;
+};
+
+class ReportProjectError : public std::runtime_error {
+public:
+    explicit ReportProjectError(const QString &message) : std::runtime_error(message.toStdString()), message_(message) {}
+    QString message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+class ReportProject {
+public:
+    // Raises ReportProjectError naming the file and, for a mistake in it, the line.
+    static ReportProject load(const QString &path);
+    static ReportProject parse(const QString &text, const QString &source);
+
+    const ReportDefinition *report(const QString &name) const;
+    QStringList reportNames() const { return reports_.keys(); }
+
+private:
+    QMap<QString, ReportDefinition> reports_;
+};

@@ -1,0 +1,126 @@
+#include "output/rm.h"
+
+#include "output/outputdialogs.h"
+#include "output/reportpainter.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <memory>
+
+namespace {
+std::unique_ptr<ReportModule> instance;
+}
+
+ReportModule &RM()
+{
+    return *instance;
+}
+
+void CreateRM()
+{
+    instance = std::make_unique<ReportModule>(DM());
+}
+
+void DestroyRM()
+{
+    instance.reset();
+}
+
+PageMargins ReportSystemSettings::margins() const
+{
+    const auto mm = [this](double value) { return value / unitsFactor * 25.4; };
+    return {mm(marginLeft), mm(marginTop), mm(marginRight), mm(marginBottom)};
+}
+
+ReportModule::ReportModule(DataModule &dm)
+{
+    RvSystem1.landscape = true;
+    RvSystem1.unitsFactor = 1;
+    rpdf1 = {QStringLiteral("Adobe Acrobat (PDF)"), QStringLiteral("*.pdf"), true, false, 90, 300, QStringLiteral("WinAnsi")};
+    rvrndrtf1 = {QStringLiteral("Rich Text Format (RTF)"), QStringLiteral("*.rtf"), false, false, 90, 300, QString()};
+    connections = {
+        {QStringLiteral("RvDSListEntr"), &dm.ListEntr},     {QStringLiteral("RvDSFeConv"), &dm.FeConv},
+        {QStringLiteral("RvDSPeriodo"), &dm.ParamEsp},      {QStringLiteral("RvDSListPed"), &dm.ListPed},
+        {QStringLiteral("RvDSComponI"), &dm.ComponI},       {QStringLiteral("RvDSDadosGer"), &dm.DadosGer},
+        {QStringLiteral("RvDSIndicacoes"), &dm.Indicacoes}, {QStringLiteral("RvDsSugest"), &dm.Sugest},
+        {QStringLiteral("RvDsMCaixaFP"), &dm.MCaixaPorFP},  {QStringLiteral("RvDSClientesI"), &dm.Clientes},
+        {QStringLiteral("RvDSParamEsp"), &dm.ParamEsp},     {QStringLiteral("RvDvTabVend"), &dm.TabVend},
+        {QStringLiteral("RvDvRelComis"), &dm.RelComis},
+    };
+    chooseOutput = [this](const QString &) { return AskOutput(rvstm1.optionsTitle, rpdf1.displayName); };
+    showPreview = [this](const RenderedReport &report) { ShowPreviewDialog(report, rvstm1); };
+}
+
+void ReportModule::ApplyPageSettings()
+{
+    for (ReportSystemSettings *system : {&rvstm1, &RvSystem1}) {
+        system->marginBottom = 0.25;
+        system->marginLeft = 0.5;
+        system->marginTop = 0.5;
+        system->unitsFactor = 1.77;
+        system->copies = 1;
+        system->previewMaximized = true;
+    }
+}
+
+const ReportProject &ReportModule::project()
+{
+    if (!project_)
+        project_ = ReportProject::load(MapWindowsPath(rvpjKorvinet));
+    return *project_;
+}
+
+RenderedReport ReportModule::LayOut(const QString &name)
+{
+    const ReportDefinition *report = project().report(name);
+    if (!report)
+        return RenderedReport();
+    // Datasets the engine reads but nobody opened are opened, as the engine would.
+    if (ClientDataset *main = const_cast<ClientDataset *>(connections.value(report->dataset)); main && !main->active())
+        main->open();
+    return LayOutReport(*report, connections, rvstm1.margins(), Now());
+}
+
+void ReportModule::RunReport(const QString &name)
+{
+    if (!project().report(name))
+        return;
+    const RenderedReport report = LayOut(name);
+    const OutputChoice choice = chooseOutput(name);
+    switch (choice.kind) {
+    case OutputChoice::Cancel:
+        return;
+    case OutputChoice::Preview:
+        showPreview(report);
+        return;
+    case OutputChoice::Printer:
+        Print(report);
+        return;
+    case OutputChoice::PdfFile:
+        WriteReportPdf(report, choice.path, rvstm1.jobTitle);
+        return;
+    }
+}
+
+void ReportModule::Print(const RenderedReport &report)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(rvstm1.jobTitle);
+    printer.setCopyCount(rvstm1.copies);
+    if (!printerPdfPath.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printerPdfPath);
+    } else if (QPrinterInfo::availablePrinters().isEmpty()) {
+        throw std::runtime_error("Nenhuma impressora está instalada neste computador.");
+    }
+    SetUpPage(report, printer);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw std::runtime_error("Não foi possível iniciar a impressão.");
+    PaintReport(report, printer, painter);
+    painter.end();
+}

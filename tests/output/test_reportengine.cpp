@@ -1,0 +1,180 @@
+// The banded layout: pages, group breaks, totals, repeated headers, and running a report by name.
+#include "data/connections.h"
+#include "data/datamodule.h"
+#include "output/reportlayout.h"
+#include "output/rm.h"
+#include "platform/paths.h"
+#include "tests/support/testdb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+const char *const Project = R"(
+# a small project
+report Lista
+  dataset RvDSListPed
+  font Arial 8
+  band title 10
+    text 0 0 100 10 bold "Título só na primeira página"
+  band pageheader 10
+    text 0 0 100 5 "Cabeçalho {OBSERVACAO}"
+  band groupheader ATENDENTE 10 repeat
+    text 0 0 100 10 "Grupo {ATENDENTE}"
+  band detail 10
+    text 0 0 60 10 "{CLIENTE}"
+    text 60 0 30 10 right "{PRECO_FINAL|#,##0.00}"
+  band groupfooter ATENDENTE 10
+    text 0 0 100 10 "Total {ATENDENTE}: {count} {sum PRECO_FINAL}"
+  band summary 10
+    text 0 0 100 10 "Geral: {count} {sum PRECO_FINAL|#,##0.00}"
+  band pagefooter 10
+    text 0 0 100 10 "Página {page} de {pages}"
+end
+)";
+
+QStringList Texts(const RenderedPage &page)
+{
+    QStringList texts;
+    for (const DrawOp &op : page.ops)
+        if (op.kind == ReportElement::Text)
+            texts << QString(op.text).replace(PagesToken, "N");
+    return texts;
+}
+
+} // namespace
+
+class TestReportEngine : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> fixture;
+    std::unique_ptr<DataModule> dm;
+
+private Q_SLOTS:
+    void init()
+    {
+        fixture = std::make_unique<TestDatabase>();
+        dm = std::make_unique<DataModule>();
+        dm->sqlcon1.configure(MainConnectionParams(fixture->databaseString()));
+    }
+    void cleanup()
+    {
+        dm.reset();
+        fixture.reset();
+    }
+
+    // 45 rows in three groups written out of order, 10 mm bands on a 277 mm body.
+    void pagesAndGroupBreaks()
+    {
+        Database &db = fixture->db();
+        db.begin();
+        for (int i = 1; i <= 45; ++i)
+            db.execute(QString("INSERT INTO RP_LISTPED (CODLISTPED, ATENDENTE, CLIENTE, PRECO_FINAL, OBSERVACAO) "
+                               "VALUES (%1, '%2', 'Cliente %1', %3, 'Data Pedido')")
+                           .arg(i)
+                           .arg(QString("ABC").at(i % 3))
+                           .arg(i));
+        db.commit();
+        dm->ListPed.open();
+        const ReportProject project = ReportProject::parse(Project, "teste");
+        const DataConnections connections = {{"RvDSListPed", &dm->ListPed}};
+        const RenderedReport report =
+            LayOutReport(*project.report("Lista"), connections, PageMargins{10, 10, 10, 10}, QDateTime());
+
+        // Body 277 mm less the 10 mm page footer: 26 bands a page, title and page header included.
+        QCOMPARE(report.pages.size(), size_t(3));
+        const QStringList first = Texts(report.pages[0]);
+        QCOMPARE(first.mid(0, 4), QStringList({"Título só na primeira página", "Cabeçalho Data Pedido", "Grupo A",
+                                               "Cliente 3"}));
+        QCOMPARE(first.last(), QString("Página 1 de N"));
+        const QStringList second = Texts(report.pages[1]);
+        QVERIFY(!second.contains("Título só na primeira página"));
+        QCOMPARE(second[0], QString("Cabeçalho Data Pedido"));
+        // The open group's header is repeated at the top of the next page.
+        QVERIFY(second[1].startsWith("Grupo "));
+
+        QStringList all;
+        for (const RenderedPage &page : report.pages)
+            all += Texts(page);
+        QVERIFY(all.contains("Total A: 15 360,00")); // 3 + 6 + ... + 45
+        QVERIFY(all.contains("Total B: 15 330,00")); // 1 + 4 + ... + 43
+        QVERIFY(all.contains("Total C: 15 345,00"));
+        QVERIFY(all.contains("Geral: 45 1.035,00"));
+        QCOMPARE(all.filter(QRegularExpression("^Grupo A")).size() >= 1, true);
+        // Every row once, in the order of its group.
+        QCOMPARE(all.filter(QRegularExpression("^Cliente \\d+$")).size(), 45);
+        QVERIFY(all.indexOf("Total A: 15 360,00") < all.indexOf("Cliente 1"));
+
+        // No group header is left alone at the foot of a page.
+        for (const RenderedPage &page : report.pages) {
+            const QStringList texts = Texts(page);
+            const int last = texts.size() - 2; // before the page footer
+            QVERIFY2(!texts[last].startsWith("Grupo "), qPrintable(texts.join(" | ")));
+        }
+    }
+
+    void emptyDatasetStillPrintsItsHeaderAndTotals()
+    {
+        dm->ListPed.open();
+        const ReportProject project = ReportProject::parse(Project, "teste");
+        const RenderedReport report = LayOutReport(*project.report("Lista"), {{"RvDSListPed", &dm->ListPed}},
+                                                   PageMargins{}, QDateTime());
+        QCOMPARE(report.pages.size(), size_t(1));
+        QVERIFY(Texts(report.pages[0]).contains("Geral: 0 0,00"));
+    }
+
+    void projectMistakesNameTheLine()
+    {
+        try {
+            ReportProject::parse("report X\n  dataset A\n  band detail 5\n    texto 0 0 1 1 \"a\"\nend\n", "K.rav");
+            QFAIL("accepted an unknown word");
+        } catch (const ReportProjectError &error) {
+            QCOMPARE(error.message(), QString("Projeto de relatórios K.rav, linha 4: palavra desconhecida \"texto\""));
+        }
+        QVERIFY_THROWS_EXCEPTION(ReportProjectError, ReportProject::parse("report X\n band detail 5\n", "K.rav"));
+        QVERIFY_THROWS_EXCEPTION(ReportProjectError,
+                                 ReportProject::parse("report X\n band groupfooter A 5\nend\n", "K.rav"));
+    }
+
+    void runByName()
+    {
+        ReportModule rm(*dm);
+        int asked = 0;
+        rm.chooseOutput = [&](const QString &) {
+            ++asked;
+            return OutputChoice{};
+        };
+        // No project file yet: the error names it.
+        try {
+            rm.RunReport("ListPed");
+            QFAIL("ran without a project file");
+        } catch (const ReportProjectError &error) {
+            QVERIFY2(error.message().contains(MapWindowsPath("C:\\ZEPHIRON\\RPT\\Korvinet.rav")),
+                     qPrintable(error.message()));
+        }
+        QDir().mkpath(fixture->folder() + "/zephiron/rpt");
+        QFile file(fixture->folder() + "/zephiron/rpt/korvinet.rav");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(Project).replace("report Lista", "report ListPed"));
+        file.close();
+        rm.RunReport("NaoExiste"); // silently nothing
+        QCOMPARE(asked, 0);
+        rm.RunReport("ListPed");
+        QCOMPARE(asked, 1);
+    }
+
+    void pageSettingsChangeTheMargins()
+    {
+        ReportModule rm(*dm);
+        QCOMPARE(rm.rvstm1.margins().top, 2.0); // 0.2 cm
+        rm.ApplyPageSettings();
+        QCOMPARE(qRound(rm.rvstm1.margins().left * 100), qRound(0.5 / 1.77 * 25.4 * 100));
+        QCOMPARE(rm.RvSystem1.unitsFactor, 1.77);
+        QCOMPARE(rm.rvstm1.jobTitle, QString("Relatórios Administrativos / Financeiros"));
+    }
+};
+
+QTEST_MAIN(TestReportEngine)
+#include "test_reportengine.moc"
