@@ -11,9 +11,13 @@ build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD)
 
-# Creates the demo database and the program folder's ZEPHIRON.INI when missing.
+DRIVE_C := $(or $(KORVINET_DRIVE_C),$(HOME)/.local/share/korvinet/c)
+
+# Creates the demo database and the program folder's ZEPHIRON.INI when missing, and
+# installs the report project where the program reads it (C:\ZEPHIRON\RPT\Korvinet.rav).
 demo: build
 	$(BUILD)/tools/korvinet-demo --if-missing --ini $(BUILD)
+	install -D -m 644 output/Korvinet.rav "$(DRIVE_C)/zephiron/rpt/korvinet.rav"
 
 run: demo
 	$(BUILD)/korvinet
