@@ -602,6 +602,7 @@ void Form1::wireCommands()
     }
     connect(control<QPushButton>(QStringLiteral("BotOkSenha")), &QPushButton::clicked, this,
             [this] { runCommand(QStringLiteral("BotOkSenha"), [this] { SignIn(); }); });
+    wireReportCommands();
     connect(control<QPushButton>(QStringLiteral("BotCancSenha")), &QPushButton::clicked, this,
             [this] { runCommand(QStringLiteral("BotCancSenha"), [this] { CancelSignIn(); }); });
 }
@@ -715,6 +716,11 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
             }
             if (watched == EditSenhaU) {
                 runCommand(QStringLiteral("EditSenhaU"), [this] { SignIn(); });
+                return true;
+            }
+            if (auto *edit = qobject_cast<QWidget *>(watched); edit && edit != EditNome) {
+                edit->setFocus();
+                focusNextChild();
                 return true;
             }
         }

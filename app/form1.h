@@ -1,6 +1,7 @@
 #pragma once
 // The main window Form1: its controls, by the names the rest of the program uses, and
 // the window-level commands (creation, activation, close, tab change, "&Sair", Esc).
+#include "output/showreports.h"
 #include "reports/progress.h"
 
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@ class QPushButton;
 class QTabWidget;
 class MaskEdit;
 class PieGauge;
+struct CatalogueEntry;
 
 class Form1 : public QWidget, public ProgressDisplay {
     Q_OBJECT
@@ -50,6 +52,17 @@ public:
     void LoadUserParamRow();
     bool signedIn() const { return signedIn_; }
 
+    // Report workflow: the catalogue's buttons, the parameter panels and their commands.
+    void OpenPeriodPanel(int code);
+    void OpenShortPeriodPanel(int code);
+    void OpenDeliveryPanel(int code);
+    void FillChoiceList();
+    QString ProductKind() const;
+    void DispatchReport();
+    int tag(const QString &panel) const;
+    void setTag(const QString &panel, int code);
+    bool building() const { return building_; }
+
     // "&Sair", and Esc as the user presses it.
     void Sair();
     void Escape();
@@ -77,6 +90,19 @@ private:
     void CancelSignIn();
     void flushProgress();
     void SetFinancialAccess(bool enabled);
+    void wireReportCommands();
+    void OpenReport(const CatalogueEntry &entry);
+    void ReReadParamRow();
+    void AddTitleSuffix();
+    void MontarPeriodo();
+    void MontarPeriodo3();
+    void MontarRED();
+    void Cancelar(const QString &panel);
+    void Visualizar();
+    void ExportarExcel();
+    void NotAvailable(const QString &what);
+    void StorePeriod(const QString &initialEdit, const QString &finalEdit, const QString &description);
+    ReportViewer viewer() const;
 
     QTabWidget *PageControl1 = nullptr;
     QWidget *PainelLogin = nullptr;
@@ -88,6 +114,7 @@ private:
     QPlainTextEdit *Memo1 = nullptr;
 
     bool signedIn_ = false;
+    bool building_ = false;
     bool closing_ = false;
     QStringList pendingLog_;
     QString pendingStatus_;
