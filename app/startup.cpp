@@ -2,11 +2,15 @@
 
 #include "app/form1.h"
 #include "app/messagebox.h"
+#include "app/script.h"
 #include "data/datamodule.h"
 #include "output/rm.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFont>
+
+#include <cstdio>
 
 namespace {
 
@@ -21,8 +25,26 @@ void SubstituteWindowsFonts()
 
 } // namespace
 
-int RunKorvinet(QApplication &app)
+namespace {
+
+bool ReadScript(const QString &path, QStringList *lines)
 {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        std::fprintf(stderr, "%s\n", QStringLiteral("Não foi possível ler o script %1: %2").arg(path, file.errorString()).toUtf8().constData());
+        return false;
+    }
+    *lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    return true;
+}
+
+} // namespace
+
+int RunKorvinet(QApplication &app, const QString &scriptPath)
+{
+    QStringList script;
+    if (!scriptPath.isEmpty() && !ReadScript(scriptPath, &script))
+        return 2;
     MessageBoxSink messageBoxes;
     SetMessageSink(&messageBoxes);
     SubstituteWindowsFonts();
@@ -32,9 +54,13 @@ int RunKorvinet(QApplication &app)
     int status = 1;
     {
         Form1 form;
+        // A scripted run answers the messages itself, from the very start.
+        std::unique_ptr<ScriptRunner> runner;
+        if (!scriptPath.isEmpty())
+            runner = std::make_unique<ScriptRunner>(form, script);
         if (form.Create(QApplication::applicationDirPath() + u'/')) {
             form.show();
-            status = app.exec();
+            status = runner ? runner->run() : app.exec();
         }
     }
     DestroyRM();

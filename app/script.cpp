@@ -1,0 +1,361 @@
+#include "app/script.h"
+
+#include "app/form1.h"
+#include "app/widgets.h"
+#include "output/reportpainter.h"
+#include "output/rm.h"
+#include "platform/clock.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTextEdit>
+
+#include <cstdio>
+
+namespace {
+
+QString spreadsheetTarget;
+
+void Print(const QString &line)
+{
+    std::fputs((line + u'\n').toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+struct ScriptError {
+    QString message;
+};
+
+QString NumberedPath(const QString &path, int run)
+{
+    if (run <= 1)
+        return path;
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    const QString base = suffix.isEmpty() ? path : path.left(path.size() - suffix.size());
+    return base + QStringLiteral("-%1").arg(run) + suffix;
+}
+
+} // namespace
+
+QString EscapeLine(const QString &text)
+{
+    QString line = text;
+    line.replace(u'\r', QStringLiteral("\\r"));
+    line.replace(u'\n', QStringLiteral("\\n"));
+    return line;
+}
+
+QString ScriptRunner::spreadsheetPath()
+{
+    return spreadsheetTarget;
+}
+
+ScriptRunner::ScriptRunner(Form1 &form, const QStringList &lines) : form_(form), lines_(lines)
+{
+    SetMessageSink(this);
+    SetProgramLauncher(this);
+    RM().showPreview = [](const RenderedReport &report) {
+        Print(QStringLiteral("PREVIEW: %1 (%2 página(s))").arg(report.name).arg(report.pages.size()));
+    };
+    RM().chooseOutput = [](const QString &) { return OutputChoice{OutputChoice::Preview, QString()}; };
+}
+
+ScriptRunner::~ScriptRunner()
+{
+    SetMessageSink(nullptr);
+    SetProgramLauncher(nullptr);
+}
+
+void ScriptRunner::showMessage(const QString &text)
+{
+    Print(QStringLiteral("MESSAGE: ") + EscapeLine(text));
+}
+
+bool ScriptRunner::start(const QString &program, const QString &file)
+{
+    Print(QStringLiteral("START: ") + program + u' ' + file);
+    return true;
+}
+
+void ScriptRunner::fail(const QString &message)
+{
+    throw ScriptError{QStringLiteral("script, linha %1: %2").arg(lineNo_).arg(message)};
+}
+
+int ScriptRunner::run()
+{
+    try {
+        for (lineNo_ = 1; lineNo_ <= lines_.size(); ++lineNo_) {
+            const QString line = lines_[lineNo_ - 1].trimmed();
+            if (line.isEmpty() || line.startsWith(u'#'))
+                continue;
+            const QString command = line.section(u' ', 0, 0);
+            const QString rest = line.section(u' ', 1).trimmed();
+            if (!perform(command, rest))
+                return 0; // the user ended the program
+            QApplication::processEvents();
+        }
+    } catch (const ScriptError &error) {
+        std::fputs((error.message + u'\n').toUtf8().constData(), stderr);
+        return 2;
+    }
+    form_.close();
+    return 0;
+}
+
+QObject *ScriptRunner::find(const QString &name) const
+{
+    if (name == u"Form1")
+        return &form_;
+    return form_.findChild<QObject *>(name);
+}
+
+bool ScriptRunner::reachable(QObject *control) const
+{
+    if (auto *action = qobject_cast<QAction *>(control))
+        return action->isEnabled();
+    auto *widget = qobject_cast<QWidget *>(control);
+    return widget && (widget == &form_ || (widget->isVisible() && widget->isEnabled()));
+}
+
+bool ScriptRunner::perform(const QString &command, const QString &rest)
+{
+    const QString name = rest.section(u' ', 0, 0);
+    const QString argument = rest.section(u' ', 1);
+    const auto control = [&]() -> QObject * {
+        QObject *found = find(name);
+        if (!found)
+            fail(QStringLiteral("controle desconhecido \"%1\"").arg(name));
+        return found;
+    };
+    const auto usable = [&](QObject *found) {
+        if (reachable(found))
+            return true;
+        Print(QStringLiteral("IGNORED: ") + name);
+        return false;
+    };
+
+    if (command == u"click" || command == u"dblclick") {
+        QObject *found = control();
+        if (usable(found))
+            click(found, command == u"dblclick");
+    } else if (command == u"tab") {
+        auto *tabs = form_.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+        auto *page = form_.findChild<QWidget *>(rest);
+        if (!page || tabs->indexOf(page) < 0)
+            fail(QStringLiteral("aba desconhecida \"%1\"").arg(rest));
+        tabs->setCurrentWidget(page);
+    } else if (command == u"type") {
+        QObject *found = control();
+        if (usable(found))
+            type(qobject_cast<QWidget *>(found), argument);
+    } else if (command == u"key") {
+        QObject *found = control();
+        if (usable(found))
+            key(qobject_cast<QWidget *>(found), argument);
+    } else if (command == u"choose") {
+        auto *combo = qobject_cast<QComboBox *>(control());
+        if (!combo)
+            fail(QStringLiteral("\"%1\" não é uma lista").arg(name));
+        if (!usable(combo))
+            return form_.isVisible();
+        const int index = combo->findText(argument, Qt::MatchExactly);
+        if (index < 0)
+            fail(QStringLiteral("a lista \"%1\" não tem o item \"%2\"").arg(name, argument));
+        combo->setCurrentIndex(index);
+    } else if (command == u"select") {
+        QObject *found = control();
+        const int from = argument.section(u' ', 0, 0).toInt();
+        const int length = argument.section(u' ', 1, 1).toInt();
+        QTextCursor cursor;
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(found))
+            cursor = plain->textCursor();
+        else if (auto *rich = qobject_cast<QTextEdit *>(found))
+            cursor = rich->textCursor();
+        else
+            fail(QStringLiteral("\"%1\" não é uma área de texto").arg(name));
+        cursor.setPosition(from);
+        cursor.setPosition(from + length, QTextCursor::KeepAnchor);
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(found))
+            plain->setTextCursor(cursor);
+        else
+            qobject_cast<QTextEdit *>(found)->setTextCursor(cursor);
+    } else if (command == u"clock") {
+        const QDateTime moment = QDateTime::fromString(rest, QStringLiteral("yyyy-MM-dd HH:mm"));
+        if (!moment.isValid())
+            fail(QStringLiteral("data e hora inválidas \"%1\" (use AAAA-MM-DD HH:MM)").arg(rest));
+        SetFixedClock(moment);
+    } else if (command == u"output") {
+        setOutput(rest);
+    } else if (command == u"printer-pdf") {
+        RM().printerPdfPath = rest;
+    } else if (command == u"spreadsheet") {
+        spreadsheetTarget = rest;
+    } else if (command == u"dump") {
+        dump(name, control());
+    } else if (command == u"wait") {
+        QApplication::processEvents();
+    } else {
+        fail(QStringLiteral("comando desconhecido \"%1\"").arg(command));
+    }
+    return form_.isVisible();
+}
+
+void ScriptRunner::setOutput(const QString &rest)
+{
+    const QString kind = rest.section(u' ', 0, 0);
+    const QString path = rest.section(u' ', 1);
+    if (kind == u"preview") {
+        RM().chooseOutput = [](const QString &) { return OutputChoice{OutputChoice::Preview, QString()}; };
+    } else if (kind == u"printer") {
+        RM().chooseOutput = [](const QString &) { return OutputChoice{OutputChoice::Printer, QString()}; };
+    } else if (kind == u"pdf" && !path.isEmpty()) {
+        pdfRuns_ = 0;
+        RM().chooseOutput = [this, path](const QString &) {
+            return OutputChoice{OutputChoice::PdfFile, NumberedPath(path, ++pdfRuns_)};
+        };
+    } else {
+        fail(QStringLiteral("saída desconhecida \"%1\" (preview, printer ou pdf ARQUIVO)").arg(rest));
+    }
+}
+
+void ScriptRunner::click(QObject *control, bool twice)
+{
+    if (auto *action = qobject_cast<QAction *>(control)) {
+        action->trigger();
+        return;
+    }
+    if (auto *button = qobject_cast<QAbstractButton *>(control); button && !twice) {
+        button->click();
+        return;
+    }
+    auto *widget = qobject_cast<QWidget *>(control);
+    QWidget *target = widget;
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(widget))
+        target = area->viewport();
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    const QPointF global = target->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+    if (twice) {
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dbl);
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+void ScriptRunner::type(QWidget *control, const QString &text)
+{
+    control->setFocus();
+    if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+        edit->clear();
+        edit->setCursorPosition(0);
+    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(control)) {
+        plain->clear();
+    } else if (auto *combo = qobject_cast<QComboBox *>(control); combo && combo->isEditable()) {
+        combo->clearEditText();
+    }
+    for (QChar c : text) {
+        const int code = c.isLetterOrNumber() && c.unicode() < 128 ? c.toUpper().unicode() : int(Qt::Key_unknown);
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(control, &press);
+        QApplication::sendEvent(control, &release);
+    }
+}
+
+void ScriptRunner::key(QWidget *control, const QString &key)
+{
+    if (key.compare(QStringLiteral("Esc"), Qt::CaseInsensitive) == 0) {
+        // Esc belongs to the window: the cancel button of the open panel takes it.
+        form_.Escape();
+        return;
+    }
+    int code = Qt::Key_unknown;
+    QString text;
+    if (key.compare(QStringLiteral("Enter"), Qt::CaseInsensitive) == 0) {
+        code = Qt::Key_Return;
+        text = QStringLiteral("\r");
+    } else if (key.compare(QStringLiteral("Tab"), Qt::CaseInsensitive) == 0) {
+        code = Qt::Key_Tab;
+        text = QStringLiteral("\t");
+    } else if (key.size() == 1) {
+        code = key[0].isLetterOrNumber() && key[0].unicode() < 128 ? key[0].toUpper().unicode() : int(Qt::Key_unknown);
+        text = key;
+    } else {
+        fail(QStringLiteral("tecla desconhecida \"%1\" (Enter, Esc, Tab ou um caractere)").arg(key));
+    }
+    if (control != &form_)
+        control->setFocus();
+    QWidget *target = control == &form_ && QApplication::focusWidget() ? QApplication::focusWidget() : control;
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+}
+
+void ScriptRunner::dump(const QString &name, QObject *control)
+{
+    auto *widget = qobject_cast<QWidget *>(control);
+    QString text;
+    QStringList lines;
+    QStringList items;
+    bool visible = true;
+    bool enabled = true;
+    if (auto *action = qobject_cast<QAction *>(control)) {
+        text = action->text();
+        visible = action->isVisible();
+        enabled = action->isEnabled();
+    } else if (widget) {
+        visible = widget == &form_ ? widget->isVisible() : !widget->isHidden();
+        enabled = !widget->testAttribute(Qt::WA_ForceDisabled);
+        if (widget == &form_)
+            text = widget->windowTitle();
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            text = button->text();
+        else if (auto *mask = qobject_cast<MaskEdit *>(widget))
+            text = mask->maskedText();
+        else if (auto *edit = qobject_cast<QLineEdit *>(widget))
+            text = edit->text();
+        else if (auto *label = qobject_cast<QLabel *>(widget))
+            text = label->text();
+        else if (auto *box = qobject_cast<QGroupBox *>(widget))
+            text = box->title();
+        else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+            text = combo->currentText();
+            for (int i = 0; i < combo->count(); ++i)
+                items << combo->itemText(i);
+        } else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget)) {
+            text = plain->toPlainText();
+            lines = text.split(u'\n');
+        } else if (auto *rich = qobject_cast<QTextEdit *>(widget)) {
+            text = rich->toPlainText();
+            lines = text.split(u'\n');
+        } else if (auto *tabs = qobject_cast<QTabWidget *>(widget))
+            text = tabs->tabText(tabs->currentIndex());
+        else if (auto *gauge = qobject_cast<PieGauge *>(widget))
+            text = QString::number(gauge->progress()) + u'/' + QString::number(gauge->maximum());
+    }
+    Print(QStringLiteral("DUMP %1 visible=%2 enabled=%3 text=%4")
+              .arg(name)
+              .arg(visible ? 1 : 0)
+              .arg(enabled ? 1 : 0)
+              .arg(EscapeLine(text)));
+    for (const QString &line : lines)
+        Print(QStringLiteral("LINE: ") + line);
+    for (const QString &item : items)
+        Print(QStringLiteral("ITEM: ") + item);
+}
