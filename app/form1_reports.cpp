@@ -366,8 +366,8 @@ void Form1::DispatchReport()
     switch (tag(QStringLiteral("PainelPeriodo"))) {
     case 4:
         ClearLog();
-        BuildOrderListByAttendant(DM(), *this, AppWorkflow(), request);
-        ShowListReport(viewer(), QStringLiteral("PainelPeriodo"), 4);
+        if (BuildOrderListByAttendant(DM(), *this, AppWorkflow(), request))
+            ShowListReport(viewer(), QStringLiteral("PainelPeriodo"), 4);
         break;
     case 8:
         ClearLog();

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -95,6 +96,13 @@ void ScriptRunner::fail(const QString &message)
 
 int ScriptRunner::run()
 {
+    // A user starts once the window is up and active (activation pre-fills the name).
+    form_.activateWindow();
+    QElapsedTimer waited;
+    waited.start();
+    while (!form_.isActiveWindow() && waited.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QApplication::processEvents();
     try {
         for (lineNo_ = 1; lineNo_ <= lines_.size(); ++lineNo_) {
             const QString line = lines_[lineNo_ - 1].trimmed();

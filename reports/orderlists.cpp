@@ -184,7 +184,7 @@ QString OrderListByDateStatement(const ReportWorkflow &workflow, const OrderList
     return sql;
 }
 
-void BuildOrderListByAttendant(DataModule &dm, ProgressDisplay &progress, ReportWorkflow &workflow,
+bool BuildOrderListByAttendant(DataModule &dm, ProgressDisplay &progress, ReportWorkflow &workflow,
                                const OrderListRequest &request)
 {
     Opening(dm, progress);
@@ -203,12 +203,12 @@ void BuildOrderListByAttendant(DataModule &dm, ProgressDisplay &progress, Report
         ShowMessage(QStringLiteral("Erro: Ver ") + DiagnosticFilePath());
         staging.finish();
         progress.EndProgress();
-        return;
+        return false;
     }
     if (dm.CDS2.isEmpty()) {
         staging.finish();
         progress.EndProgress();
-        return;
+        return true;
     }
     WriteRows(dm, progress, staging, workflow, request, [](const ClientDataset &row) {
         return QStringLiteral("-> Atendente: ") + row.text("RECEBIDOPOR").left(40) + u'\r'
@@ -216,6 +216,7 @@ void BuildOrderListByAttendant(DataModule &dm, ProgressDisplay &progress, Report
     });
     staging.finish();
     Closing(dm, progress, workflow);
+    return true;
 }
 
 void BuildOrderListByDate(DataModule &dm, ProgressDisplay &progress, ReportWorkflow &workflow,

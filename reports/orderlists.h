@@ -17,7 +17,9 @@ QString OrderListByAttendantStatement(const ReportWorkflow &workflow, const Orde
 QString OrderListByDateStatement(const ReportWorkflow &workflow, const OrderListRequest &request,
                                  const QString &initial, const QString &final);
 
-void BuildOrderListByAttendant(DataModule &dm, ProgressDisplay &progress, ReportWorkflow &workflow,
+// False when the server refused the statement: the build stopped after writing it to the
+// diagnostic file, and there is nothing to show.
+bool BuildOrderListByAttendant(DataModule &dm, ProgressDisplay &progress, ReportWorkflow &workflow,
                                const OrderListRequest &request);
 void BuildOrderListByDate(DataModule &dm, ProgressDisplay &progress, ReportWorkflow &workflow,
                           const OrderListRequest &request);

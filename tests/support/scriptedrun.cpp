@@ -1,0 +1,62 @@
+#include "tests/support/scriptedrun.h"
+
+#include "app/settings.h"
+#include "platform/cp1252.h"
+#include "tests/support/testdb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+
+QStringList ScriptResult::with(const QString &prefix) const
+{
+    QStringList found;
+    for (const QString &line : lines)
+        if (line.startsWith(prefix))
+            found << line.mid(prefix.size());
+    return found;
+}
+
+ScriptedProgram::ScriptedProgram(TestDatabase &fixture, const QString &settleInQuote) : fixture_(fixture)
+{
+    const QString dir = fixture.folder();
+    QFile::remove(dir + "/korvinet");
+    if (!QFile::copy(KORVINET_BINARY, dir + "/korvinet"))
+        qFatal("cannot copy the program");
+    QFile::setPermissions(dir + "/korvinet", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir().mkpath(dir + "/zephiron/rpt");
+    QFile::remove(dir + "/zephiron/rpt/korvinet.rav");
+    QFile::copy(KORVINET_SOURCE_DIR "/output/Korvinet.rav", dir + "/zephiron/rpt/korvinet.rav");
+    QFile ini(dir + "/ZEPHIRON.INI");
+    if (!ini.open(QIODevice::WriteOnly))
+        qFatal("cannot write ZEPHIRON.INI");
+    ini.write(ToWindows1252(CentralServerLabel + " \r\n" + SettleInQuoteLabel + " " + settleInQuote + "\r\n"));
+}
+
+QString ScriptedProgram::folder() const
+{
+    return fixture_.folder();
+}
+
+ScriptResult ScriptedProgram::run(const QString &script)
+{
+    fixture_.db().close();
+    QFile file(folder() + "/script.txt");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write the script");
+    file.write(script.toUtf8());
+    file.close();
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("KORVINET_DRIVE_C", folder());
+    process.setProcessEnvironment(env);
+    process.start(folder() + "/korvinet", {"--script", folder() + "/script.txt"});
+    process.waitForFinished(120000);
+    ScriptResult result;
+    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    result.errors = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
