@@ -233,11 +233,13 @@ void Form1::FillChoiceList()
     QString statement, column;
     if (code == 4 || code == 8) {
         control<QLabel>(QStringLiteral("Label3"))->setText(QStringLiteral("Atendente"));
+        control<QLabel>(QStringLiteral("Label3"))->adjustSize();
         statement = QStringLiteral("Select Vendedor from TabVend order by Vendedor");
         column = QStringLiteral("Vendedor");
     }
     if (code == 2 || code == 3 || code == 5 || code == 6 || code == 12) {
         control<QLabel>(QStringLiteral("Label3"))->setText(QStringLiteral("Convênio"));
+        control<QLabel>(QStringLiteral("Label3"))->adjustSize();
         statement = QStringLiteral("Select Convenio from Convenio order by Convenio");
         column = QStringLiteral("Convenio");
     }

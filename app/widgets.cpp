@@ -1,6 +1,7 @@
 #include "app/widgets.h"
 
 #include <QPainter>
+#include <QTimer>
 
 PieGauge::PieGauge(QWidget *parent) : QWidget(parent)
 {
@@ -81,4 +82,13 @@ QString QtInputMask(const QString &systemMask)
 MaskEdit::MaskEdit(const QString &systemMask, QWidget *parent) : QLineEdit(parent)
 {
     setInputMask(QtInputMask(systemMask));
+}
+
+void MaskEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    QTimer::singleShot(0, this, [this] {
+        setCursorPosition(0);
+        selectAll();
+    });
 }

@@ -33,6 +33,10 @@ public:
     MaskEdit(const QString &systemMask, QWidget *parent = nullptr);
     // The text with its blanks, as the user sees it ("  /  /  " when empty).
     QString maskedText() const { return displayText(); }
+
+protected:
+    // Entering the edit selects it from its first position, so that typing replaces it.
+    void focusInEvent(QFocusEvent *event) override;
 };
 
 // The Qt input mask for a mask of the system's notation.
