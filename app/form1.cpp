@@ -140,6 +140,17 @@ MaskEdit *DateEdit(QWidget *parent, const QString &name, QRect place, const QStr
     return edit;
 }
 
+// "Ultimo Relatório Montado": re-show or export the report built last.
+void LastBuiltBox(QWidget *panel, const QString &name, QRect place, const QString &viewName, QRect viewPlace,
+                  const QString &excelName, QRect excelPlace)
+{
+    auto *box = Named(new QGroupBox(QStringLiteral("Ultimo Relatório Montado"), panel), name);
+    box->setGeometry(place);
+    Button(box, viewName, QStringLiteral("Visualizar"), viewPlace)->setToolTip(QStringLiteral("Reimprimir último relatório."));
+    Button(box, excelName, QStringLiteral("Exportar - Excel"), excelPlace)
+        ->setToolTip(QStringLiteral(" Criar planilha - Último relatório montado. "));
+}
+
 QGroupBox *ReportBox(QWidget *parent, const QString &name, const QString &caption, QRect place)
 {
     auto *box = Named(new QGroupBox(caption, parent), name);
@@ -244,12 +255,8 @@ void Form1::buildParameterPanels()
     DateEdit(red, QStringLiteral("MaskEditHoraI"), QRect(97, 82, 39, 24), QStringLiteral("!90:00;1;_"));
     Label(red, QStringLiteral("Label338"), QStringLiteral("às"), QPoint(144, 88));
     DateEdit(red, QStringLiteral("MaskEditHoraF"), QRect(172, 82, 39, 24), QStringLiteral("!90:00;1;_"));
-    auto *last = Named(new QGroupBox(QStringLiteral("Ultimo Relatório Montado"), red), QStringLiteral("GroupBox3"));
-    last->setGeometry(216, 41, 153, 70);
-    Button(last, QStringLiteral("BitBtn8"), QStringLiteral("Visualizar"), QRect(5, 16, 144, 24))
-        ->setToolTip(QStringLiteral("Reimprimir último relatório."));
-    Button(last, QStringLiteral("btn_ExcelPainelRED"), QStringLiteral("Exportar - Excel"), QRect(5, 42, 143, 24))
-        ->setToolTip(QStringLiteral(" Criar planilha - Último relatório montado. "));
+    LastBuiltBox(red, QStringLiteral("GroupBox3"), QRect(216, 41, 153, 70), QStringLiteral("BitBtn8"),
+                 QRect(5, 16, 144, 24), QStringLiteral("btn_ExcelPainelRED"), QRect(5, 42, 143, 24));
     Button(red, QStringLiteral("BotCancRED"), QStringLiteral("Cancelar"), QRect(9, 130, 178, 25));
     Button(red, QStringLiteral("BotMontaRED"), QStringLiteral("Montar Relatório"), QRect(190, 130, 178, 25));
 
@@ -270,12 +277,8 @@ void Form1::buildParameterPanels()
     auto *bound = Named(new QComboBox(period), QStringLiteral("DBComboBox1"));
     bound->setGeometry(387, 188, 269, 24);
     bound->hide();
-    auto *lastBuilt = Named(new QGroupBox(QStringLiteral("Ultimo Relatório Montado"), period), QStringLiteral("GroupBox1"));
-    lastBuilt->setGeometry(184, 70, 184, 70);
-    Button(lastBuilt, QStringLiteral("BitBtn23"), QStringLiteral("Visualizar"), QRect(6, 16, 172, 24))
-        ->setToolTip(QStringLiteral("Reimprimir último relatório."));
-    Button(lastBuilt, QStringLiteral("btn_Excel"), QStringLiteral("Exportar - Excel"), QRect(6, 42, 172, 24))
-        ->setToolTip(QStringLiteral(" Criar planilha - Último relatório montado. "));
+    LastBuiltBox(period, QStringLiteral("GroupBox1"), QRect(184, 70, 184, 70), QStringLiteral("BitBtn23"),
+                 QRect(6, 16, 172, 24), QStringLiteral("btn_Excel"), QRect(6, 42, 172, 24));
     Button(period, QStringLiteral("BitBtn5"), QStringLiteral("Cancelar"), QRect(12, 188, 178, 30));
     Button(period, QStringLiteral("BitBtn4"), QStringLiteral("Montar Relatório"), QRect(192, 189, 178, 29));
 }

@@ -91,6 +91,9 @@ private:
     void flushProgress();
     void SetFinancialAccess(bool enabled);
     void wireReportCommands();
+    void ClosePanels(const QStringList &panels);
+    void ShowPanel(const QString &panel, int code, const QRect &place);
+    void ShowShortPeriodDates();
     void OpenReport(const CatalogueEntry &entry);
     void ReReadParamRow();
     void AddTitleSuffix();

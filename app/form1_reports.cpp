@@ -164,67 +164,61 @@ void Form1::ReReadParamRow()
     control<QComboBox>(QStringLiteral("DBComboBox1"))->setEditText(paramEsp.text(QStringLiteral("DESCRICAO")));
 }
 
+void Form1::ClosePanels(const QStringList &panels)
+{
+    for (const QString &panel : panels) {
+        setTag(panel, 0);
+        control<QWidget>(panel)->hide();
+    }
+}
+
+void Form1::ShowPanel(const QString &panel, int code, const QRect &place)
+{
+    setTag(panel, code);
+    auto *shown = control<QWidget>(panel);
+    shown->setGeometry(place);
+    shown->show();
+    shown->raise();
+}
+
+void Form1::ShowShortPeriodDates()
+{
+    const ClientDataset &paramEsp = DM().ParamEsp;
+    const bool filled = paramEsp.active() && !paramEsp.isEmpty();
+    control<MaskEdit>(QStringLiteral("MaskEdit3"))->setText(filled ? ShortDateText(paramEsp, "DATAINICIAL") : QString());
+    control<MaskEdit>(QStringLiteral("MaskEdit4"))->setText(filled ? ShortDateText(paramEsp, "DATAFINAL") : QString());
+    control<QWidget>(QStringLiteral("MaskEdit3"))->setFocus();
+}
+
 void Form1::OpenPeriodPanel(int code)
 {
-    auto *periodo = control<QWidget>(QStringLiteral("PainelPeriodo"));
     if (code == 2 || code == 3 || code == 4 || code == 5 || code == 6 || code == 8) {
         control<QWidget>(QStringLiteral("Label3"))->setVisible(code != 8);
         control<QWidget>(QStringLiteral("ComboBox1"))->setVisible(code != 8);
-        for (const char *other : {"PainelPeriodo3", "PainelRED"}) {
-            setTag(QString::fromLatin1(other), 0);
-            control<QWidget>(QString::fromLatin1(other))->hide();
-        }
-        setTag(QStringLiteral("PainelPeriodo"), code);
-        periodo->setGeometry(190, 120, 379, 233);
-        periodo->show();
-        periodo->raise();
+        ClosePanels({QStringLiteral("PainelPeriodo3"), QStringLiteral("PainelRED")});
+        ShowPanel(QStringLiteral("PainelPeriodo"), code, QRect(190, 120, 379, 233));
         return;
     }
+    // The codes without a choice list are held by the hidden PainelPeriodo.
     setTag(QStringLiteral("PainelPeriodo"), code);
-    periodo->hide();
-    setTag(QStringLiteral("PainelRED"), 0);
-    control<QWidget>(QStringLiteral("PainelRED"))->hide();
-    setTag(QStringLiteral("PainelPeriodo3"), 0);
-    auto *short3 = control<QWidget>(QStringLiteral("PainelPeriodo3"));
-    short3->setGeometry(180, 120, 377, 170);
-    short3->show();
-    short3->raise();
+    control<QWidget>(QStringLiteral("PainelPeriodo"))->hide();
+    ClosePanels({QStringLiteral("PainelRED")});
+    ShowPanel(QStringLiteral("PainelPeriodo3"), 0, QRect(180, 120, 377, 170));
     // The callers run this while the user's row is closed: the dates stay empty.
-    const ClientDataset &paramEsp = DM().ParamEsp;
-    const bool open = paramEsp.active() && !paramEsp.isEmpty();
-    control<MaskEdit>(QStringLiteral("MaskEdit3"))->setText(open ? ShortDateText(paramEsp, "DATAINICIAL") : QString());
-    control<MaskEdit>(QStringLiteral("MaskEdit4"))->setText(open ? ShortDateText(paramEsp, "DATAFINAL") : QString());
-    control<QWidget>(QStringLiteral("MaskEdit3"))->setFocus();
+    ShowShortPeriodDates();
 }
 
 void Form1::OpenShortPeriodPanel(int code)
 {
-    for (const char *other : {"PainelPeriodo", "PainelRED"}) {
-        setTag(QString::fromLatin1(other), 0);
-        control<QWidget>(QString::fromLatin1(other))->hide();
-    }
-    setTag(QStringLiteral("PainelPeriodo3"), code);
-    auto *short3 = control<QWidget>(QStringLiteral("PainelPeriodo3"));
-    short3->setGeometry(180, 120, 377, 170);
-    short3->show();
-    short3->raise();
-    const ClientDataset &paramEsp = DM().ParamEsp;
-    control<MaskEdit>(QStringLiteral("MaskEdit3"))->setText(ShortDateText(paramEsp, "DATAINICIAL"));
-    control<MaskEdit>(QStringLiteral("MaskEdit4"))->setText(ShortDateText(paramEsp, "DATAFINAL"));
-    control<QWidget>(QStringLiteral("MaskEdit3"))->setFocus();
+    ClosePanels({QStringLiteral("PainelPeriodo"), QStringLiteral("PainelRED")});
+    ShowPanel(QStringLiteral("PainelPeriodo3"), code, QRect(180, 120, 377, 170));
+    ShowShortPeriodDates();
 }
 
 void Form1::OpenDeliveryPanel(int code)
 {
-    for (const char *other : {"PainelPeriodo3", "PainelPeriodo"}) {
-        setTag(QString::fromLatin1(other), 0);
-        control<QWidget>(QString::fromLatin1(other))->hide();
-    }
-    setTag(QStringLiteral("PainelRED"), code);
-    auto *red = control<QWidget>(QStringLiteral("PainelRED"));
-    red->setGeometry(190, 120, 379, 219);
-    red->show();
-    red->raise();
+    ClosePanels({QStringLiteral("PainelPeriodo3"), QStringLiteral("PainelPeriodo")});
+    ShowPanel(QStringLiteral("PainelRED"), code, QRect(190, 120, 379, 219));
 }
 
 void Form1::FillChoiceList()

@@ -1,6 +1,7 @@
 #include "tools/demo_data.h"
 
 #include "app/credential.h"
+#include "app/session.h"
 #include "app/settings.h"
 #include "data/database.h"
 #include "data/schema.h"
@@ -176,16 +177,6 @@ QString PersonName(Random &random)
     return name.left(40);
 }
 
-QString AccessLetters(const QString &name, bool financial)
-{
-    // Positions 6 and 24 carry the first letter of the name shifted by 7 and by 25.
-    QString access = QStringLiteral("KQWZRTBXMVHLYPCDFGJSNUEA").leftJustified(40, u'M');
-    const QChar first = name.at(0).toUpper();
-    access[5] = QChar(char16_t((first.unicode() + 7) % 256));
-    access[23] = financial ? QChar(char16_t((first.unicode() + 25) % 256)) : u'*';
-    return access;
-}
-
 void InsertReferenceData(Database &db, Random &random, const std::vector<RawMaterial> &materials,
                          const std::vector<Product> &products)
 {
@@ -195,7 +186,7 @@ void InsertReferenceData(Database &db, Random &random, const std::vector<RawMate
     for (const DemoUser &user : {DemoManager, DemoCashier}) {
         const QString station = QStringLiteral("%1").arg(++code, 2, 10, QLatin1Char('0'));
         users.row({EncodeCredential(user.name), QString::number(code), EncodeCredential(user.password),
-                   AccessLetters(user.name, user.name == DemoManager.name), "N", station});
+                   AccessLettersFor(user.name, user.name == DemoManager.name), "N", station});
         stations.row({station, QStringLiteral("C:\\ZEPHIRON\\INTERFAC%1").arg(station), "Balcão", "", "N",
                       user.name, DemoStoreCnpj});
     }

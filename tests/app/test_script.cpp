@@ -1,7 +1,7 @@
 // The scripted-run mode itself: its commands, what it prints and its exit status.
-#include "app/credential.h"
 #include "tests/support/scriptedrun.h"
 #include "tests/support/testdb.h"
+#include "tests/support/users.h"
 
 #include <QFile>
 #include <QTest>
@@ -17,12 +17,8 @@ private Q_SLOTS:
     void init()
     {
         fixture = std::make_unique<TestDatabase>();
-        QString access(40, 'M');
-        access[5] = QChar('G' + 7);
-        exec("INSERT INTO USUARIOS (USUARIO, SENHA, ACESSO) VALUES ('" + EncodeCredential("GERENTE") + "', '" +
-             EncodeCredential("1234") + "', '" + access + "')");
-        exec("INSERT INTO ESTACOES (ESTACAO, DATBASNAM, USUARIO, CNPJ) VALUES ('01', 'C:\\ZEPHIRON', 'GERENTE', "
-             "'12345678000195')");
+        AddUser(fixture->db(), "GERENTE", "1234", false);
+        AddWorkstation(fixture->db(), "01", "GERENTE", "12345678000195");
         exec("INSERT INTO TABVEND (CODIGOVENDEDOR, VENDEDOR) VALUES (1, 'ANA PAULA')");
     }
     void cleanup() { fixture.reset(); }

@@ -10,6 +10,7 @@
 #include "platform/cp1252.h"
 #include "platform/messages.h"
 #include "tests/support/testdb.h"
+#include "tests/support/users.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -35,11 +36,8 @@ private Q_SLOTS:
 
     void signInMovesToTheCentralServer()
     {
-        QString access(40, u'M');
-        access[5] = QChar('G' + 7);
-        exec("INSERT INTO USUARIOS (USUARIO, SENHA, ACESSO) VALUES ('" + EncodeCredential("GERENTE") + "', '"
-             + EncodeCredential("1234") + "', '" + access + "')");
-        exec("INSERT INTO ESTACOES (ESTACAO, DATBASNAM, USUARIO, CNPJ) VALUES ('01', 'C:\\ZEPHIRON\\DADOS', 'GERENTE', '12345678000195')");
+        AddUser(central->db(), "GERENTE", "1234", false);
+        AddWorkstation(central->db(), "01", "GERENTE", "12345678000195");
         exec("INSERT INTO DADOSGER (FARMACIA, CGC) VALUES ('Central', '12345678000195')");
         QFile ini(central->folder() + "/ZEPHIRON.INI");
         QVERIFY(ini.open(QIODevice::WriteOnly));
@@ -72,7 +70,7 @@ private Q_SLOTS:
     {
         DataModule first, second;
         for (DataModule *dm : {&first, &second}) {
-            dm->sqlcon1.configure(MainConnectionParams(central->databaseString()));
+            ConnectTo(*dm, *central);
             dm->ListPed.open();
         }
         // Each counts its keys locally; the second one's count soon meets the first one's rows.

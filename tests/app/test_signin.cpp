@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "tests/support/testdb.h"
+#include "tests/support/users.h"
 #include "tools/demo_data.h"
 
 #include <QApplication>
@@ -21,13 +22,9 @@
 
 namespace {
 
-// Letters that pass the use test (position 6) and, if asked, the financial test (24).
 QString Access(const QString &name, bool financial, int length = 40)
 {
-    QString access(40, u'M');
-    access[5] = QChar(name.at(0).unicode() + 7);
-    access[23] = financial ? QChar(name.at(0).unicode() + 25) : u'*';
-    return access.left(length);
+    return AccessLettersFor(name, financial).left(length);
 }
 
 } // namespace
@@ -44,13 +41,11 @@ class TestSignIn : public QObject {
 
     void addUser(const QString &name, const QString &password, const QString &access)
     {
-        exec("INSERT INTO USUARIOS (USUARIO, SENHA, ACESSO) VALUES ('" + EncodeCredential(name) + "', '"
-             + EncodeCredential(password) + "', '" + SqlQuote(access) + "')");
+        AddUser(fixture->db(), name, password, access);
     }
     void addWorkstation(const QString &code, const QString &user, const QString &cnpj)
     {
-        exec("INSERT INTO ESTACOES (ESTACAO, DATBASNAM, USUARIO, CNPJ) VALUES ('" + code + "', 'C:\\ZEPHIRON\\DADOS', '"
-             + SqlQuote(user) + "', '" + cnpj + "')");
+        AddWorkstation(fixture->db(), code, user, cnpj);
     }
 
     template <typename T> T *ctl(const char *name) { return form->control<T>(QString::fromLatin1(name)); }

@@ -1,6 +1,7 @@
 #include "data/connections.h"
 #include "data/datamodule.h"
 #include "tests/support/testdb.h"
+#include "tests/support/users.h"
 
 #include <QTest>
 
@@ -27,7 +28,7 @@ private Q_SLOTS:
     {
         fixture = std::make_unique<TestDatabase>();
         dm = std::make_unique<DataModule>();
-        dm->sqlcon1.configure(MainConnectionParams(fixture->databaseString()));
+        ConnectTo(*dm, *fixture);
     }
     void cleanup()
     {

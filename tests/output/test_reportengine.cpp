@@ -5,6 +5,7 @@
 #include "output/rm.h"
 #include "platform/paths.h"
 #include "tests/support/testdb.h"
+#include "tests/support/users.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,7 +58,7 @@ private Q_SLOTS:
     {
         fixture = std::make_unique<TestDatabase>();
         dm = std::make_unique<DataModule>();
-        dm->sqlcon1.configure(MainConnectionParams(fixture->databaseString()));
+        ConnectTo(*dm, *fixture);
     }
     void cleanup()
     {

@@ -4,6 +4,7 @@
 #include "data/schema.h"
 #include "output/rm.h"
 #include "tests/support/testdb.h"
+#include "tests/support/users.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,7 +66,7 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(KORVINET_SOURCE_DIR "/output/Korvinet.rav",
                             fixture->folder() + "/zephiron/rpt/korvinet.rav"));
         dm = std::make_unique<DataModule>();
-        dm->sqlcon1.configure(MainConnectionParams(fixture->databaseString()));
+        ConnectTo(*dm, *fixture);
         rm = std::make_unique<ReportModule>(*dm);
         rm->ApplyPageSettings();
         rm->chooseOutput = [this](const QString &) { return OutputChoice{OutputChoice::PdfFile, pdf}; };

@@ -1,8 +1,8 @@
 // The order lists, built by scripted runs of the real program over a small fixture.
-#include "app/credential.h"
 #include "reports/orderlists.h"
 #include "tests/support/scriptedrun.h"
 #include "tests/support/testdb.h"
+#include "tests/support/users.h"
 #include "tools/demo_data.h"
 
 #include <QFile>
@@ -68,13 +68,8 @@ private Q_SLOTS:
     void init()
     {
         fixture = std::make_unique<TestDatabase>();
-        QString access(40, 'M');
-        access[5] = QChar('G' + 7);
-        access[23] = QChar('G' + 25);
-        exec("INSERT INTO USUARIOS (USUARIO, SENHA, ACESSO) VALUES ('" + EncodeCredential("GERENTE") + "', '" +
-             EncodeCredential("1234") + "', '" + access + "')");
-        exec("INSERT INTO ESTACOES (ESTACAO, DATBASNAM, USUARIO, CNPJ) VALUES ('01', 'C:\\ZEPHIRON', 'GERENTE', "
-             "'12345678000195')");
+        AddUser(fixture->db(), "GERENTE", "1234");
+        AddWorkstation(fixture->db(), "01", "GERENTE", "12345678000195");
         exec("INSERT INTO DADOSGER (FARMACIA, CGC) VALUES ('Farmácia Teste', '12345678000195')");
         exec("INSERT INTO PARAMESP (CODESPECIFICO, USUARIO) VALUES (1, 'GERENTE')");
         exec("INSERT INTO TABVEND (CODIGOVENDEDOR, VENDEDOR) VALUES (1, 'ANA PAULA')");

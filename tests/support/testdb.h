@@ -10,7 +10,7 @@ class TestDatabase {
 public:
     // host empty: embedded; otherwise created through the Firebird server on that host.
     explicit TestDatabase(const QString &host = QString(), bool withSchema = true);
-    Database &db() { return *db_; }
+    Database &db() const { return *db_; }
     QString folder() const { return dir_.path(); }
     QString databaseString() const { return databaseString_; }
 
