@@ -493,7 +493,8 @@ bool Form1::Create(const QString &exeFolder)
     if (!ReadIniSettings(settings, exeFolder))
         return false;
     ConfigureConnection(settings, DM().sqlcon1);
-    AppSession().SessionUser = LogonName().left(50).left(60);
+    // The system is asked for the logon name with room for 50 characters.
+    AppSession().SessionUser = LogonName().left(50);
     return true;
 }
 

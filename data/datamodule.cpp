@@ -125,7 +125,7 @@ void DataModule::OpenCDS2(const QString &statement)
 void DataModule::GiveNextKey(ClientDataset &dataset, KeyCounter &counter, const QString &field)
 {
     if (!counter.known) {
-        if (counter.column == u"MAIOR") {
+        if (counter.guarded) {
             KeyLookup(counter.statement);
         } else {
             // The order-list look-up has no guard: its errors reach the builder.
@@ -161,7 +161,7 @@ void DataModule::wireKeys()
 {
     paramEspKeys_ = {QStringLiteral("Select Max(CODESPECIFICO) as MAIOR from PARAMESP"), QStringLiteral("MAIOR")};
     listEntrKeys_ = {QStringLiteral("Select Max(CODLISTENTR) as MAIOR from LISTENTR"), QStringLiteral("MAIOR")};
-    listPedKeys_ = {QStringLiteral("Select max(CODLISTPED) Codigo from RP_LISTPED"), QStringLiteral("CODIGO")};
+    listPedKeys_ = {QStringLiteral("Select max(CODLISTPED) Codigo from RP_LISTPED"), QStringLiteral("CODIGO"), false};
 
     const auto wire = [this](ClientDataset &dataset, KeyCounter &counter, const QString &field) {
         dataset.afterInsert = [this, &counter, field](ClientDataset &d) { GiveNextKey(d, counter, field); };

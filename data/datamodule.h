@@ -77,6 +77,7 @@ private:
     struct KeyCounter {
         QString statement;
         QString column;
+        bool guarded = true; // an unreadable maximum counts as 0
         bool known = false;
         int next = 0;
     };
