@@ -2,9 +2,9 @@
 
 #include "platform/clock.h"
 
-#include <QRegularExpression>
 #include <QStringList>
-#include <functional>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -113,7 +113,7 @@ QString FormatSection(const Section &s, double value, NumberSeparators separator
     QString result = integerPart;
     if (!fraction.isEmpty())
         result += separators.decimal + fraction;
-    const bool isZero = !digits.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool isZero = std::all_of(digits.cbegin(), digits.cend(), [](QChar d) { return d == u'0'; });
     if (withSign && value < 0 && !isZero)
         result.prepend(u'-');
     return s.prefix + result + s.suffix;
@@ -166,57 +166,65 @@ QString FormatFloatSql(const QString &pattern, double value)
     return FormatFloat(pattern, value, NumberSeparators{u'.', QChar()});
 }
 
-QString FormatDateTime(const QString &pattern, const QDateTime &moment)
+namespace {
+
+// Dates and hours are formatted from their parts: building a local date-time for each value
+// would consult the time zone every time.
+QString FormatParts(const QString &pattern, const QDate &d, const QTime &t)
 {
-    const QDate d = moment.date();
-    const QTime t = moment.time();
-    const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    struct Token {
-        const char16_t *text;
-        std::function<QString()> render;
-    };
-    const Token tokens[] = {
-        {u"yyyy", [&] { return QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0')); }},
-        {u"yy", [&] { return two(d.year() % 100); }},
-        {u"mm", [&] { return two(d.month()); }},
-        {u"m", [&] { return QString::number(d.month()); }},
-        {u"dd", [&] { return two(d.day()); }},
-        {u"d", [&] { return QString::number(d.day()); }},
-        {u"hh", [&] { return two(t.hour()); }},
-        {u"h", [&] { return QString::number(t.hour()); }},
-        {u"nn", [&] { return two(t.minute()); }},
-        {u"n", [&] { return QString::number(t.minute()); }},
-        {u"ss", [&] { return two(t.second()); }},
-        {u"s", [&] { return QString::number(t.second()); }},
-        {u"zzz", [&] { return QStringLiteral("%1").arg(t.msec(), 3, 10, QLatin1Char('0')); }},
-    };
     QString out;
+    out.reserve(pattern.size() + 4);
+    const auto two = [&out](int v) {
+        out += QChar(u'0' + v / 10 % 10);
+        out += QChar(u'0' + v % 10);
+    };
+    const auto startsWith = [&pattern](qsizetype at, const char16_t *token, qsizetype length) {
+        return pattern.mid(at, length).compare(QStringView(token, length), Qt::CaseInsensitive) == 0;
+    };
     qsizetype i = 0;
     while (i < pattern.size()) {
-        bool matched = false;
-        for (const Token &token : tokens) {
-            const QString name = QString::fromUtf16(token.text);
-            if (pattern.mid(i, name.size()).compare(name, Qt::CaseInsensitive) == 0) {
-                out += token.render();
-                i += name.size();
-                matched = true;
-                break;
+        const char16_t c = pattern[i].toLower().unicode();
+        if (c == u'y' && startsWith(i, u"yyyy", 4)) {
+            out += QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
+            i += 4;
+        } else if (c == u'y' && startsWith(i, u"yy", 2)) {
+            two(d.year() % 100);
+            i += 2;
+        } else if (c == u'z' && startsWith(i, u"zzz", 3)) {
+            out += QStringLiteral("%1").arg(t.msec(), 3, 10, QLatin1Char('0'));
+            i += 3;
+        } else if (c == u'm' || c == u'd' || c == u'h' || c == u'n' || c == u's') {
+            const int value = c == u'm' ? d.month() : c == u'd' ? d.day() : c == u'h' ? t.hour()
+                              : c == u'n' ? t.minute() : t.second();
+            if (i + 1 < pattern.size() && pattern[i + 1].toLower() == QChar(c)) {
+                two(value);
+                i += 2;
+            } else {
+                out += QString::number(value);
+                i += 1;
             }
-        }
-        if (!matched)
+        } else {
             out += pattern[i++];
+        }
     }
     return out;
 }
 
+} // namespace
+
+QString FormatDateTime(const QString &pattern, const QDateTime &moment)
+{
+    return FormatParts(pattern, moment.date(), moment.time());
+}
+
 QString FormatDate(const QString &pattern, const QDate &date)
 {
-    return FormatDateTime(pattern, QDateTime(date, QTime(0, 0)));
+    return FormatParts(pattern, date, QTime(0, 0));
 }
 
 QString FormatTime(const QString &pattern, const QTime &time)
 {
-    return FormatDateTime(pattern, QDateTime(QDate(1899, 12, 30), time));
+    return FormatParts(pattern, QDate(1899, 12, 30), time);
 }
 
 QDate ParseShortDate(const QString &text)

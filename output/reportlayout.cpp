@@ -3,6 +3,7 @@
 #include "data/format.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <numeric>
 
 const QString PagesToken = QStringLiteral("\x01pages\x01");
@@ -236,7 +237,7 @@ private:
             op.border = e.border;
             op.fill = e.fill;
             if (e.kind == ReportElement::Text)
-                op.text = expand(e.text, band, row, level);
+                op.text = expand(e, band, row, level);
             page.ops.push_back(op);
         }
         y_ += band.height;
@@ -247,58 +248,112 @@ private:
         return band.kind == ReportBand::GroupFooter && level >= 0 ? groupTotals_[level] : reportTotals_;
     }
 
-    QString expand(const QString &text, const ReportBand &band, const QList<QVariant> *row, int level) const
+    // A template read once into its pieces: literal text and placeholders.
+    struct Segment {
+        enum Kind { Literal, Page, Pages, Date, Time, Count, Sum, OtherColumn, Column } kind = Literal;
+        QString text;   // the literal, or the column's name
+        QString format; // empty: the dataset's own display format
+        int column = -1;
+        const ClientDataset *other = nullptr;
+    };
+
+    const std::vector<Segment> &compiled(const ReportElement &element)
     {
-        QString out;
+        auto it = compiled_.find(&element);
+        if (it == compiled_.end())
+            it = compiled_.emplace(&element, compile(element.text)).first;
+        return it->second;
+    }
+
+    std::vector<Segment> compile(const QString &text) const
+    {
+        std::vector<Segment> segments;
         qsizetype i = 0;
         while (i < text.size()) {
             const qsizetype open = text.indexOf(u'{', i);
             if (open < 0) {
-                out += text.mid(i);
+                segments.push_back({Segment::Literal, text.mid(i)});
                 break;
             }
             const qsizetype close = text.indexOf(u'}', open);
             if (close < 0)
                 throw ReportProjectError(QStringLiteral("Relatório %1: chave sem fechamento em \"%2\"").arg(report_.name, text));
-            out += text.mid(i, open - i);
-            out += placeholder(text.mid(open + 1, close - open - 1).trimmed(), band, row, level);
+            if (open > i)
+                segments.push_back({Segment::Literal, text.mid(i, open - i)});
+            segments.push_back(placeholder(text.mid(open + 1, close - open - 1).trimmed()));
             i = close + 1;
         }
+        return segments;
+    }
+
+    Segment placeholder(const QString &item) const
+    {
+        Segment s;
+        const QString name = item.section(u'|', 0, 0).trimmed();
+        s.format = item.contains(u'|') ? item.section(u'|', 1) : QString();
+        const QString lower = name.toLower();
+        if (lower == u"page")
+            s.kind = Segment::Page;
+        else if (lower == u"pages")
+            s.kind = Segment::Pages;
+        else if (lower == u"date")
+            s.kind = Segment::Date;
+        else if (lower == u"time")
+            s.kind = Segment::Time;
+        else if (lower == u"count")
+            s.kind = Segment::Count;
+        else if (lower.startsWith(QStringLiteral("sum "))) {
+            s.kind = Segment::Sum;
+            s.column = main_->columnIndex(name.mid(4).trimmed());
+        } else if (name.contains(u'.')) {
+            s.kind = Segment::OtherColumn;
+            s.other = connection(name.section(u'.', 0, 0));
+            s.text = name.section(u'.', 1);
+        } else {
+            s.kind = Segment::Column;
+            s.text = name;
+            s.column = main_->columnIndex(name);
+        }
+        return s;
+    }
+
+    QString expand(const ReportElement &element, const ReportBand &band, const QList<QVariant> *row, int level)
+    {
+        QString out;
+        for (const Segment &s : compiled(element))
+            out += value(s, band, row, level);
         return out;
     }
 
-    QString placeholder(const QString &item, const ReportBand &band, const QList<QVariant> *row, int level) const
+    QString value(const Segment &s, const ReportBand &band, const QList<QVariant> *row, int level) const
     {
-        const QString name = item.section(u'|', 0, 0).trimmed();
-        const QString format = item.contains(u'|') ? item.section(u'|', 1) : QString();
-        const QString lower = name.toLower();
-        if (lower == u"page")
+        switch (s.kind) {
+        case Segment::Literal:
+            return s.text;
+        case Segment::Page:
             return QString::number(result_.pages.size());
-        if (lower == u"pages")
+        case Segment::Pages:
             return PagesToken;
-        if (lower == u"date")
-            return FormatDate(format.isEmpty() ? QStringLiteral("dd/mm/yy") : format, printedAt_.date());
-        if (lower == u"time")
-            return FormatTime(format.isEmpty() ? QStringLiteral("hh:nn") : format, printedAt_.time());
-        if (lower == u"count")
+        case Segment::Date:
+            return FormatDate(s.format.isEmpty() ? QStringLiteral("dd/mm/yy") : s.format, printedAt_.date());
+        case Segment::Time:
+            return FormatTime(s.format.isEmpty() ? QStringLiteral("hh:nn") : s.format, printedAt_.time());
+        case Segment::Count:
             return QString::number(scopeTotals(band, level).count);
-        if (lower.startsWith(QStringLiteral("sum "))) {
-            const int column = main_->columnIndex(name.mid(4).trimmed());
-            return FormatFloat(format.isEmpty() ? QStringLiteral("#,##0.00") : format,
-                               scopeTotals(band, level).sums[column]);
-        }
-        if (name.contains(u'.')) {
-            const ClientDataset *other = connection(name.section(u'.', 0, 0));
-            const QString column = name.section(u'.', 1);
-            if (!other->active() || other->isEmpty())
+        case Segment::Sum:
+            return FormatFloat(s.format.isEmpty() ? QStringLiteral("#,##0.00") : s.format,
+                               scopeTotals(band, level).sums[s.column]);
+        case Segment::OtherColumn:
+            if (!s.other->active() || s.other->isEmpty())
                 return QString();
-            return format.isEmpty() ? other->displayText(column) : FormatValue(other->value(column), format);
+            return s.format.isEmpty() ? s.other->displayText(s.text) : FormatValue(s.other->value(s.text), s.format);
+        case Segment::Column:
+            break;
         }
-        const int column = main_->columnIndex(name);
         if (!row)
             return QString();
-        const QVariant value = (*row)[column];
-        return format.isEmpty() ? main_->displayTextOf(name, value) : FormatValue(value, format);
+        const QVariant &v = (*row)[s.column];
+        return s.format.isEmpty() ? main_->displayTextOf(s.text, v) : FormatValue(v, s.format);
     }
 
     const ReportDefinition &report_;
@@ -312,6 +367,7 @@ private:
     Totals reportTotals_;
     std::vector<Totals> groupTotals_;
     RenderedReport result_;
+    std::unordered_map<const ReportElement *, std::vector<Segment>> compiled_;
     double usableHeight_ = 0;
     double y_ = 0;
 };
