@@ -52,10 +52,11 @@ QString ErrorLogPath()
     return AppSettings().ExeFolder + QStringLiteral("LOG/erros.txt");
 }
 
-void RunGuarded(const QString &command, const std::function<void()> &body)
+bool RunGuarded(const QString &command, const std::function<void()> &body)
 {
     try {
         body();
+        return true;
     } catch (const DatabaseError &error) {
         Report(command, error.message());
     } catch (const ConversionError &error) {
@@ -63,4 +64,5 @@ void RunGuarded(const QString &command, const std::function<void()> &body)
     } catch (const std::exception &error) {
         Report(command, QString::fromUtf8(error.what()));
     }
+    return false;
 }

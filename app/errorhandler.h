@@ -6,6 +6,7 @@
 
 #include <functional>
 
-void RunGuarded(const QString &command, const std::function<void()> &body);
+// False when the command ended with an error.
+bool RunGuarded(const QString &command, const std::function<void()> &body);
 // exeFolder + "LOG/erros.txt"
 QString ErrorLogPath();

@@ -613,7 +613,9 @@ void Form1::wireCommands()
 
 void Form1::runCommand(const QString &name, const std::function<void()> &command)
 {
-    RunGuarded(name, command);
+    // A build that failed must not leave its progress panel over the window.
+    if (!RunGuarded(name, command) && PainelTermometro->isVisible())
+        EndProgress();
 }
 
 void Form1::Activated()

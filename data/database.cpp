@@ -120,8 +120,12 @@ void PreparedStatement::execute()
         throw DatabaseError(ServerMessage(query_.lastError()), sql_);
 }
 
-Database::Database(const QString &name) : name_(name)
+Database::Database(const QString &name)
 {
+    // Each instance has a driver connection of its own, even under the same name (two
+    // data modules stand for two workstations).
+    static int instances = 0;
+    name_ = name + u'#' + QString::number(++instances);
     QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name_);
 }
 

@@ -9,6 +9,7 @@
 #include "data/format.h"
 #include "platform/cp1252.h"
 #include "platform/messages.h"
+#include "reports/orderlists.h"
 #include "tests/support/testdb.h"
 #include "tests/support/users.h"
 
@@ -64,6 +65,30 @@ private Q_SLOTS:
             QCOMPARE(DM().DadosGer.text("FARMACIA"), QString("Central"));
         }
         QCOMPARE(count("select count(*) N from PARAMESP where USUARIO = 'GERENTE' and CODESPECIFICO = 1"), 1);
+    }
+
+    // Through the server, a build that stops on a refused row keeps what it wrote before.
+    void refusedRowKeepsTheRowsBeforeIt()
+    {
+        exec("INSERT INTO PARAMESP (CODESPECIFICO, USUARIO, DATAINICIAL, DATAFINAL) VALUES (1, 'GERENTE', '11/01/26', "
+             "'11/30/26')");
+        for (int n = 1; n <= 5; ++n)
+            exec(QString("INSERT INTO PEDIDOS (ESTACAO, NPEDIDO, NOME, RECEBIDOPOR, DATAPEDIDO, TIPOPEDIDO, "
+                         "QDEFORMULAS, PRECOTOTAL, DESCONTO, PRECOFINAL) VALUES ('01', %1, 'Cliente %1', 'ANA', "
+                         "'11/0%1/26', 'Pedido', 1, 10, 0, 10)").arg(n));
+        exec("CREATE EXCEPTION RECUSADO 'Recusado'");
+        exec("CREATE TRIGGER RECUSA FOR RP_LISTPED BEFORE INSERT AS BEGIN IF (NEW.NPEDIDO = 4) THEN "
+             "EXCEPTION RECUSADO; END");
+        DataModule dm;
+        ConnectTo(dm, *central);
+        ProgressRecorder progress;
+        ReportWorkflow workflow;
+        workflow.setReportTitle("Data Pedido");
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 BuildOrderListByAttendant(dm, progress, workflow, {"GERENTE", "N", QString()}));
+        dm.sqlcon1.close();
+        QCOMPARE(count("select count(*) N from RP_LISTPED where NPEDIDO in (1, 2, 3)"), 3);
+        QCOMPARE(count("select count(*) N from RP_LISTPED"), 3);
     }
 
     void twoWorkstationsNeverShareAKey()

@@ -219,6 +219,25 @@ private Q_SLOTS:
         QVERIFY(result.with("DUMP PainelTermometro ").first().startsWith("visible=0"));
     }
 
+    // The server refuses a row in the middle of the build: the rows before it stay, the error
+    // is shown and the window is usable again.
+    void refusedRowKeepsTheRowsBeforeIt()
+    {
+        exec("CREATE EXCEPTION PEDIDO_RECUSADO 'Pedido recusado pelo servidor'");
+        exec("CREATE TRIGGER RECUSA FOR RP_LISTPED BEFORE INSERT AS BEGIN IF (NEW.NPEDIDO = 3) THEN "
+             "EXCEPTION PEDIDO_RECUSADO; END");
+        ScriptedProgram program(*fixture);
+        const ScriptResult result = program.run(SignIn + "click BitBtn6\n" + Period("01/11/26", "30/11/26") +
+                                                "click BitBtn4\ndump PainelTermometro\n");
+        QCOMPARE(result.status, 0);
+        const QStringList messages = result.with("MESSAGE: ");
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].contains("Pedido recusado pelo servidor"), qPrintable(messages[0]));
+        // Sorted by attendant as stored: Ana Paula, BRUNO, bruno.
+        QCOMPARE(listed("Data Pedido"), (QList<int>{1, 2, 8}));
+        QVERIFY(result.with("DUMP PainelTermometro ").first().startsWith("visible=0"));
+    }
+
     void invalidDatesStoreNothing_data()
     {
         QTest::addColumn<QString>("typed");
