@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
@@ -49,7 +50,8 @@ void Report(const QString &command, const QString &message)
 
 QString ErrorLogPath()
 {
-    return AppSettings().ExeFolder + QStringLiteral("LOG/erros.txt");
+    const QString folder = AppSettings().ExeFolder;
+    return (folder.isEmpty() ? QCoreApplication::applicationDirPath() + u'/' : folder) + QStringLiteral("LOG/erros.txt");
 }
 
 bool RunGuarded(const QString &command, const std::function<void()> &body)

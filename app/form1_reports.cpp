@@ -141,12 +141,11 @@ void Form1::OpenReport(const CatalogueEntry &entry)
     ReReadParamRow();
     if (entry.panel == PanelKind::Short)
         OpenShortPeriodPanel(entry.code);
-    const char *first = entry.panel == PanelKind::Delivery ? "MaskEditDataI"
-                        : entry.panel == PanelKind::Short || tag(QStringLiteral("PainelPeriodo3")) != 0
-                                || control<QWidget>(QStringLiteral("PainelPeriodo3"))->isVisible()
-                            ? "MaskEdit3"
-                            : "MaskEdit1";
-    if (QWidget *edit = control<QWidget>(QString::fromLatin1(first)); edit->isVisible())
+    // The first date edit of the panel that is open takes the focus.
+    const QString first = entry.panel == PanelKind::Delivery                                 ? "MaskEditDataI"
+                          : control<QWidget>(QStringLiteral("PainelPeriodo3"))->isVisible() ? "MaskEdit3"
+                                                                                             : "MaskEdit1";
+    if (QWidget *edit = control<QWidget>(first); edit->isVisible())
         edit->setFocus();
 }
 
