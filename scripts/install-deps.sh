@@ -3,7 +3,7 @@
 # As root it installs what is missing; otherwise it prints the one line to run.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ make
+  cmake ninja-build g++ make iproute2 procps
   qt6-base-dev libqt6sql6-ibase
   firebird3.0-server-core firebird3.0-server firebird3.0-utils libfbclient2 firebird-dev
   libxlsxwriter-dev
