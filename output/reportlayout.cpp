@@ -265,6 +265,13 @@ private:
         return it->second;
     }
 
+    static Segment Literal(const QString &text)
+    {
+        Segment s;
+        s.text = text;
+        return s;
+    }
+
     std::vector<Segment> compile(const QString &text) const
     {
         std::vector<Segment> segments;
@@ -272,14 +279,14 @@ private:
         while (i < text.size()) {
             const qsizetype open = text.indexOf(u'{', i);
             if (open < 0) {
-                segments.push_back({Segment::Literal, text.mid(i)});
+                segments.push_back(Literal(text.mid(i)));
                 break;
             }
             const qsizetype close = text.indexOf(u'}', open);
             if (close < 0)
                 throw ReportProjectError(QStringLiteral("Relatório %1: chave sem fechamento em \"%2\"").arg(report_.name, text));
             if (open > i)
-                segments.push_back({Segment::Literal, text.mid(i, open - i)});
+                segments.push_back(Literal(text.mid(i, open - i)));
             segments.push_back(placeholder(text.mid(open + 1, close - open - 1).trimmed()));
             i = close + 1;
         }

@@ -341,7 +341,7 @@ void InsertOrders(Database &db, Random &random, int orders, const std::vector<Cl
                         index = (index + 1) % int(materials.size());
                     used.push_back(index);
                     const RawMaterial &m = materials[index];
-                    const double quantity = random.between(5, 500) / 10.0;
+                    const double quantity = random.between(1, 60) / 10.0;
                     const double value = qRound(m.price * quantity * 100) / 100.0;
                     const double unitCost = qRound(m.cost * quantity * 100) / 100.0;
                     formulaCost += unitCost;

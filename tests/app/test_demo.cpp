@@ -50,7 +50,7 @@ private Q_SLOTS:
         QCOMPARE(count("select count(*) N from PEDIDOS p where p.DATAPAGAMENTO is not null and p.PRECOFINAL <> "
                        "(select sum(g.VALOR) from PAGPEDID g where g.ESTACAO = p.ESTACAO and g.NPEDIDO = p.NPEDIDO)"),
                  0);
-        for (const QString &kind : {"Pedido", "Orçam", "Repos", "Próprio"})
+        for (const QString kind : {"Pedido", "Orçam", "Repos", "Próprio"})
             QVERIFY2(count("select count(*) N from PEDIDOS where TIPOPEDIDO = '" + kind + "'") > 0, qPrintable(kind));
         QVERIFY(count("select count(*) N from PEDIDOS where DATAPAGAMENTO is null") > 0);
         QVERIFY(count("select count(*) N from PEDIFORM where DATAPROXPED is not null") > 0);

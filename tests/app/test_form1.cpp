@@ -68,7 +68,7 @@ private Q_SLOTS:
         for (const QString &name : names + Form1::ReportButtonNames)
             QVERIFY2(form->findChild<QObject *>(name), qPrintable(name));
 
-        for (const QString &name : {"PainelRED", "PainelPeriodo", "PainelTermometro", "Bot_Imprimir", "PainelPeriodo3",
+        for (const QString name : {"PainelRED", "PainelPeriodo", "PainelTermometro", "Bot_Imprimir", "PainelPeriodo3",
                                     "Painel_Sugestao_de_Compra", "Memo3", "Memo4", "Memo5", "Painel_Aguarde",
                                     "PainelLOG", "GroupBox11", "PainelPeriodoClientes", "Panel5", "BitBtn10",
                                     "BitBtn11", "lblStatus", "Memo1", "DBComboBox1"})
