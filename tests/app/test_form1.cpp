@@ -5,6 +5,7 @@
 #include "data/datamodule.h"
 #include "platform/messages.h"
 #include "tests/support/testdb.h"
+#include "tests/support/window.h"
 #include "tools/demo_data.h"
 
 #include <QApplication>
@@ -20,30 +21,21 @@
 class TestForm1 : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestDatabase> fixture;
-    std::unique_ptr<MessageRecorder> messages;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<WindowFixture> window;
+    MessageRecorder *messages = nullptr;
+    Form1 *form = nullptr;
 
     template <typename T> T *ctl(const QString &name) { return form->control<T>(name); }
 
 private Q_SLOTS:
     void init()
     {
-        fixture = std::make_unique<TestDatabase>();
-        WriteDemoIni(fixture->folder());
-        messages = std::make_unique<MessageRecorder>();
-        CreateDM();
-        form = std::make_unique<Form1>();
-        QVERIFY(form->Create(fixture->folder() + '/'));
-        form->show();
+        window = std::make_unique<WindowFixture>();
+        QVERIFY(window->ready());
+        messages = window->messages.get();
+        form = window->form.get();
     }
-    void cleanup()
-    {
-        form.reset();
-        DestroyDM();
-        messages.reset();
-        fixture.reset();
-    }
+    void cleanup() { window.reset(); }
 
     void everyControlIsThereByName()
     {
@@ -149,10 +141,13 @@ private Q_SLOTS:
     {
         AppSession().SessionUser = "LOGON";
         AppWorkflow().ExcludeConvenio = AppWorkflow().ByPaymentDate = AppWorkflow().OnlyPaid = true;
+        // Another window takes the activation (a report preview, say), then the main one gets it back.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
         form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        QApplication::setActiveWindow(nullptr);
-        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
         QTRY_COMPARE(ctl<QLineEdit>("EditNome")->text(), QString("LOGON"));
         QVERIFY(!AppWorkflow().ExcludeConvenio);
         QVERIFY(!AppWorkflow().ByPaymentDate);

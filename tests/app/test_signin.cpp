@@ -10,6 +10,7 @@
 #include "platform/messages.h"
 #include "tests/support/testdb.h"
 #include "tests/support/users.h"
+#include "tests/support/window.h"
 #include "tools/demo_data.h"
 
 #include <QApplication>
@@ -32,9 +33,10 @@ QString Access(const QString &name, bool financial, int length = 40)
 class TestSignIn : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestDatabase> fixture;
-    std::unique_ptr<MessageRecorder> messages;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<WindowFixture> window;
+    TestDatabase *fixture = nullptr;
+    MessageRecorder *messages = nullptr;
+    Form1 *form = nullptr;
 
     void exec(const QString &sql) { fixture->db().execute(sql); }
     int count(const QString &sql) { return fixture->db().query(sql)[0].integer("N"); }
@@ -61,25 +63,18 @@ private Q_SLOTS:
     void init()
     {
         SetFixedClock(QDateTime(QDate(2026, 12, 12), QTime(9, 45)));
-        fixture = std::make_unique<TestDatabase>();
+        window = std::make_unique<WindowFixture>();
+        QVERIFY(window->ready());
+        fixture = window->database.get();
+        messages = window->messages.get();
+        form = window->form.get();
         exec("INSERT INTO DADOSGER (FARMACIA, CGC) VALUES ('Farmácia Teste', '12345678000195')");
         addUser("GERENTE", "1234", Access("GERENTE", true));
         addWorkstation("01", "gerente", "12345678000195");
-        WriteDemoIni(fixture->folder());
-        messages = std::make_unique<MessageRecorder>();
-        CreateDM();
-        form = std::make_unique<Form1>();
-        QVERIFY(form->Create(fixture->folder() + '/'));
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
     void cleanup()
     {
-        form.reset();
-        DestroyDM();
-        messages.reset();
-        fixture.reset();
+        window.reset();
         SetFixedClock(std::nullopt);
     }
 
@@ -194,11 +189,11 @@ private Q_SLOTS:
         auto *memo5 = ctl<QWidget>("Memo5");
         memo5->show();
         form->DisableReportButtons();
-        QTest::keyClick(form.get(), Qt::Key_Escape);
-        QVERIFY(!memo5->isVisibleTo(form.get()));
+        QTest::keyClick(form, Qt::Key_Escape);
+        QVERIFY(!memo5->isVisibleTo(form));
         QVERIFY(ctl<QPushButton>("BitBtn1")->isEnabled());
         QVERIFY(form->isVisible());
-        QTest::keyClick(form.get(), Qt::Key_Escape);
+        QTest::keyClick(form, Qt::Key_Escape);
         QVERIFY(!form->isVisible());
     }
 

@@ -1,0 +1,28 @@
+#include "tests/support/window.h"
+
+#include "data/datamodule.h"
+#include "tools/demo_data.h"
+
+#include <QTest>
+
+WindowFixture::WindowFixture()
+{
+    database = std::make_unique<TestDatabase>();
+    WriteDemoIni(database->folder());
+    messages = std::make_unique<MessageRecorder>();
+    CreateDM();
+    form = std::make_unique<Form1>();
+    if (!form->Create(database->folder() + '/'))
+        return;
+    form->show();
+    form->activateWindow();
+    ready_ = QTest::qWaitForWindowActive(form.get());
+}
+
+WindowFixture::~WindowFixture()
+{
+    form.reset();
+    DestroyDM();
+    messages.reset();
+    database.reset();
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The real main window over a fresh test database, offscreen: the data module, the window
+// created from the folder's ZEPHIRON.INI, shown and active, its messages recorded.
+#include "app/form1.h"
+#include "platform/messages.h"
+#include "tests/support/testdb.h"
+
+#include <memory>
+
+struct WindowFixture {
+    WindowFixture();
+    ~WindowFixture();
+    // False when the window could not be created or made active.
+    bool ready() const { return ready_; }
+
+    std::unique_ptr<TestDatabase> database;
+    std::unique_ptr<MessageRecorder> messages;
+    std::unique_ptr<Form1> form;
+
+private:
+    bool ready_ = false;
+};
