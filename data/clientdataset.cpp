@@ -25,10 +25,24 @@ void ClientDataset::open()
     insert_.reset();
     state_ = DatasetState::Browse;
     rebuildVisible();
-    current_ = visible_.empty() ? -1 : 0;
-    eof_ = visible_.empty();
+    goToFirstRow();
     if (!visible_.empty())
         scrolled();
+}
+
+void ClientDataset::goToFirstRow()
+{
+    current_ = visible_.empty() ? -1 : 0;
+    eof_ = visible_.empty();
+}
+
+// Removes the current row from the cache; the row after it (or the new last one) is current.
+void ClientDataset::eraseCurrentRow()
+{
+    rows_.erase(rows_.begin() + visible_[current_]);
+    rebuildVisible();
+    current_ = std::min(current_, int(visible_.size()) - 1);
+    eof_ = visible_.empty();
 }
 
 void ClientDataset::close()
@@ -74,8 +88,7 @@ void ClientDataset::first()
 {
     if (state_ == DatasetState::Edit || state_ == DatasetState::Insert)
         post();
-    current_ = visible_.empty() ? -1 : 0;
-    eof_ = visible_.empty();
+    goToFirstRow();
     if (!visible_.empty())
         scrolled();
 }
@@ -230,10 +243,7 @@ void ClientDataset::post()
 void ClientDataset::cancel()
 {
     if (state_ == DatasetState::Insert) {
-        rows_.erase(rows_.begin() + visible_[current_]);
-        rebuildVisible();
-        current_ = std::min(current_, int(visible_.size()) - 1);
-        eof_ = visible_.empty();
+        eraseCurrentRow();
     } else if (state_ == DatasetState::Edit) {
         currentRow() = beforeEdit_;
     }
@@ -251,10 +261,7 @@ void ClientDataset::remove()
     }
     if (!updateTable_.isEmpty())
         applyDelete(currentRow());
-    rows_.erase(rows_.begin() + visible_[current_]);
-    rebuildVisible();
-    current_ = std::min(current_, int(visible_.size()) - 1);
-    eof_ = visible_.empty();
+    eraseCurrentRow();
     state_ = DatasetState::Browse;
     if (afterDelete)
         afterDelete(*this);
@@ -356,8 +363,7 @@ void ClientDataset::setFiltered(bool on)
     filtered_ = on;
     if (active()) {
         rebuildVisible();
-        current_ = visible_.empty() ? -1 : 0;
-        eof_ = visible_.empty();
+        goToFirstRow();
     }
 }
 

@@ -94,6 +94,8 @@ private:
     QList<QVariant> &currentRow();
     const QList<QVariant> &currentRow() const;
     void rebuildVisible();
+    void goToFirstRow();
+    void eraseCurrentRow();
     void scrolled();
     void apply();
     void applyInsert(const QList<QVariant> &row);

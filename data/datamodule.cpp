@@ -101,14 +101,17 @@ DataModule::DataModule()
     wireDisplayFormats();
 }
 
-void DataModule::KeyLookup(const QString &statement)
+void DataModule::KeyLookup(const QString &statement, const QString &column, bool guarded)
 {
     SQLQuery1.close();
     SQLQuery1.setCommandText(statement);
     SQLQuery1.open();
     try {
-        LastKeyValue = SQLQuery1.integer(QStringLiteral("MAIOR"));
+        LastKeyValue = SQLQuery1.integer(column);
     } catch (const DatabaseError &) {
+        SQLQuery1.close();
+        if (!guarded)
+            throw;
         LastKeyValue = 0;
     }
     SQLQuery1.close();
@@ -125,23 +128,14 @@ void DataModule::OpenCDS2(const QString &statement)
 void DataModule::GiveNextKey(ClientDataset &dataset, KeyCounter &counter, const QString &field)
 {
     if (!counter.known) {
-        if (counter.guarded) {
-            KeyLookup(counter.statement);
-        } else {
-            // The order-list look-up has no guard: its errors reach the builder.
-            SQLQuery1.close();
-            SQLQuery1.setCommandText(counter.statement);
-            SQLQuery1.open();
-            LastKeyValue = SQLQuery1.integer(counter.column);
-            SQLQuery1.close();
-        }
-        counter.next = LastKeyValue + 1;
+        // The order-list look-up has no guard: its errors reach the builder.
+        KeyLookup(counter.statement, counter.column, counter.guarded);
         counter.known = true;
     } else {
-        LastKeyValue = counter.next;
-        counter.next = LastKeyValue + 1;
+        LastKeyValue = counter.lastGiven;
     }
-    dataset.setValue(field, LastKeyValue + 1);
+    counter.lastGiven = LastKeyValue + 1;
+    dataset.setValue(field, counter.lastGiven);
 }
 
 ApplyErrorAction DataModule::RetryOnTakenKey(ClientDataset &dataset, KeyCounter &counter, const QString &field,

@@ -59,8 +59,8 @@ public:
     LogSink *log = nullptr;
 
     // Runs "Select Max(key) as MAIOR from table" and keeps the result in LastKeyValue
-    // (0 for an empty table, and when the column cannot be read).
-    void KeyLookup(const QString &statement);
+    // (0 for an empty table; guarded, 0 also when the column cannot be read).
+    void KeyLookup(const QString &statement, const QString &column = QStringLiteral("MAIOR"), bool guarded = true);
     // Sets CDS2's statement (through SQLQuery2) and opens it.
     void OpenCDS2(const QString &statement);
 
@@ -78,8 +78,8 @@ private:
         QString statement;
         QString column;
         bool guarded = true; // an unreadable maximum counts as 0
-        bool known = false;
-        int next = 0;
+        bool known = false;  // the maximum was read while the dataset is open
+        int lastGiven = 0;
     };
     void GiveNextKey(ClientDataset &dataset, KeyCounter &counter, const QString &field);
     ApplyErrorAction RetryOnTakenKey(ClientDataset &dataset, KeyCounter &counter, const QString &field,
