@@ -5,6 +5,7 @@
 #include "data/format.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
+#include "reports/progress.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,6 +60,8 @@ bool RunGuarded(const QString &command, const std::function<void()> &body)
     try {
         body();
         return true;
+    } catch (const BuildInterrupted &) {
+        ShowMessage(BuildInterrupted::message()); // the user's own request, not a fault to log
     } catch (const DatabaseError &error) {
         Report(command, error.message());
     } catch (const ConversionError &error) {

@@ -583,6 +583,11 @@ void Form1::LetMessagesRun()
     flushProgress();
     QApplication::processEvents();
     sinceMessages_.restart();
+    // Esc, "&Sair" or closing the window while the messages ran: the build stops here.
+    if (building_ && stopRequested_) {
+        stopRequested_ = false;
+        throw BuildInterrupted();
+    }
 }
 
 // Window-level commands ----------------------------------------------------------------
@@ -616,6 +621,22 @@ void Form1::runCommand(const QString &name, const std::function<void()> &command
     // A build that failed must not leave its progress panel over the window.
     if (!RunGuarded(name, command) && PainelTermometro->isVisible())
         EndProgress();
+    // A close asked for during a build happens once the build has stopped.
+    if (closeRequested_ && !building_) {
+        closeRequested_ = false;
+        RequestClose();
+    }
+}
+
+void Form1::RequestClose()
+{
+    if (building_) {
+        stopRequested_ = true;
+        closeRequested_ = true;
+        return;
+    }
+    DM().CDS2.close();
+    close();
 }
 
 void Form1::Activated()
@@ -654,13 +675,17 @@ void Form1::Sair()
         memo5->hide();
         control<QWidget>(QStringLiteral("Bot_Imprimir"))->hide();
     } else {
-        DM().CDS2.close();
-        close();
+        RequestClose();
     }
 }
 
 void Form1::Escape()
 {
+    // During a build Esc stops it; the program stays.
+    if (building_) {
+        stopRequested_ = true;
+        return;
+    }
     if (!signedIn_) {
         control<QPushButton>(QStringLiteral("BotCancSenha"))->click();
         return;
@@ -697,6 +722,12 @@ void Form1::showEvent(QShowEvent *event)
 
 void Form1::closeEvent(QCloseEvent *event)
 {
+    // The program does not end under a running build: the build stops first.
+    if (building_) {
+        RequestClose();
+        event->ignore();
+        return;
+    }
     DM().ParamEsp.close();
     event->accept();
 }

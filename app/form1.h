@@ -66,6 +66,8 @@ public:
     // "&Sair", and Esc as the user presses it.
     void Sair();
     void Escape();
+    // Ends the program as "&Sair" does; during a build, once the build has stopped.
+    void RequestClose();
 
     // Runs a command inside the general error handler.
     void runCommand(const QString &name, const std::function<void()> &command);
@@ -118,7 +120,8 @@ private:
 
     bool signedIn_ = false;
     bool building_ = false;
-    bool closing_ = false;
+    bool stopRequested_ = false;  // the running build stops at its next row
+    bool closeRequested_ = false; // and the window closes after it
     QStringList pendingLog_;
     QString pendingStatus_;
     int pendingPosition_ = 0;

@@ -346,6 +346,7 @@ void Form1::MontarRED()
 void Form1::DispatchReport()
 {
     building_ = true;
+    stopRequested_ = false;
     // One build at a time: other report commands are refused until this one ends.
     struct EndBuild {
         bool &flag;

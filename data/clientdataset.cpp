@@ -51,12 +51,45 @@ void ClientDataset::close()
         return;
     if (beforeClose)
         beforeClose(*this);
+    // A row still being appended or edited is dropped with the cache: it never reached
+    // the server, or the server refused it.
     state_ = DatasetState::Inactive;
     rows_.clear();
     visible_.clear();
     current_ = -1;
     eof_ = true;
     insert_.reset();
+}
+
+void ClientDataset::requireActive() const
+{
+    if (!active())
+        throw DatabaseError(QStringLiteral("%1: Não é possível executar esta operação num conjunto de dados fechado.")
+                                .arg(name_));
+}
+
+int ClientDataset::recordCount() const
+{
+    requireActive();
+    return int(visible_.size());
+}
+
+bool ClientDataset::isEmpty() const
+{
+    requireActive();
+    return visible_.empty();
+}
+
+bool ClientDataset::eof() const
+{
+    requireActive();
+    return eof_;
+}
+
+const QList<QVariant> &ClientDataset::visibleRow(int index) const
+{
+    requireActive();
+    return rows_[visible_[index]];
 }
 
 void ClientDataset::rebuildVisible()
@@ -86,6 +119,7 @@ void ClientDataset::scrolled()
 
 void ClientDataset::first()
 {
+    requireActive();
     if (state_ == DatasetState::Edit || state_ == DatasetState::Insert)
         post();
     goToFirstRow();
@@ -95,6 +129,7 @@ void ClientDataset::first()
 
 void ClientDataset::next()
 {
+    requireActive();
     if (state_ == DatasetState::Edit || state_ == DatasetState::Insert)
         post();
     if (current_ + 1 >= int(visible_.size())) {
@@ -107,6 +142,7 @@ void ClientDataset::next()
 
 void ClientDataset::moveTo(int recNo)
 {
+    requireActive();
     if (recNo < 1 || recNo > int(visible_.size()))
         return;
     current_ = recNo - 1;
@@ -124,9 +160,7 @@ int ClientDataset::column(const QString &field) const
 
 const QList<QVariant> &ClientDataset::currentRow() const
 {
-    if (!active())
-        throw DatabaseError(QStringLiteral("%1: Não é possível executar esta operação num conjunto de dados fechado.")
-                                .arg(name_));
+    requireActive();
     if (current_ < 0 || current_ >= int(visible_.size()))
         throw DatabaseError(QStringLiteral("%1: Não há registro atual.").arg(name_));
     return rows_[visible_[current_]];
@@ -139,6 +173,7 @@ QList<QVariant> &ClientDataset::currentRow()
 
 QVariant ClientDataset::value(const QString &field) const
 {
+    requireActive();
     const int c = column(field);
     if (current_ < 0 || current_ >= int(visible_.size()))
         return QVariant(); // an empty dataset reads as nulls, like an empty record
@@ -204,9 +239,7 @@ void ClientDataset::setValue(const QString &field, const QVariant &value)
 
 void ClientDataset::append()
 {
-    if (!active())
-        throw DatabaseError(QStringLiteral("%1: Não é possível executar esta operação num conjunto de dados fechado.")
-                                .arg(name_));
+    requireActive();
     if (state_ != DatasetState::Browse)
         post();
     if (beforeInsert)

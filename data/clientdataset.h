@@ -38,10 +38,11 @@ public:
     bool active() const { return state_ != DatasetState::Inactive; }
     DatasetState state() const { return state_; }
 
-    // Navigation over the rows the filter lets through.
-    int recordCount() const { return int(visible_.size()); }
-    bool isEmpty() const { return visible_.empty(); }
-    bool eof() const { return eof_; }
+    // Navigation over the rows the filter lets through. Reading a closed dataset raises:
+    // a loop over rows that someone closed must fail, not end as if it had run out.
+    int recordCount() const;
+    bool isEmpty() const;
+    bool eof() const;
     int recNo() const { return current_ + 1; } // 1-based
     void first();
     void next();
@@ -62,7 +63,7 @@ public:
     // The same for a value of any row of this dataset.
     QString displayTextOf(const QString &field, const QVariant &value) const;
     // A row the filter lets through, by its 0-based place, without moving the current row.
-    const QList<QVariant> &visibleRow(int index) const { return rows_[visible_[index]]; }
+    const QList<QVariant> &visibleRow(int index) const;
     int columnIndex(const QString &field) const { return column(field); }
     void setDisplayFormat(const QString &field, const QString &format);
     void setEditMask(const QString &field, const QString &mask);
@@ -90,6 +91,7 @@ public:
     std::function<ApplyErrorAction(ClientDataset &, const DatabaseError &)> onApplyError;
 
 private:
+    void requireActive() const;
     int column(const QString &field) const;
     QList<QVariant> &currentRow();
     const QList<QVariant> &currentRow() const;
@@ -124,6 +126,23 @@ private:
     bool filtered_ = false;
     std::optional<RowFilter> filter_;
     std::optional<PreparedStatement> insert_;
+};
+
+// Closes the datasets a command used on every way out of it (end, error, interruption),
+// so that no pending row outlives the command and the next one reads the server afresh.
+class CloseOnExit {
+public:
+    CloseOnExit(std::initializer_list<ClientDataset *> datasets) : datasets_(datasets) {}
+    ~CloseOnExit()
+    {
+        for (ClientDataset *dataset : datasets_)
+            dataset->close();
+    }
+    CloseOnExit(const CloseOnExit &) = delete;
+    CloseOnExit &operator=(const CloseOnExit &) = delete;
+
+private:
+    std::vector<ClientDataset *> datasets_;
 };
 
 // Applies a mask such as "00\.000\.000\/0000\-99;0;_" to stored characters, showing its punctuation.

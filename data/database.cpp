@@ -5,6 +5,12 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QTcpSocket>
+
+struct Row::Columns {
+    QStringList names;
+    QHash<QString, int> byUpperName;
+};
 
 namespace {
 
@@ -14,7 +20,64 @@ QString ServerMessage(const QSqlError &error)
     return text.isEmpty() ? error.driverText().trimmed() : text;
 }
 
+// All rows of an executed query, columns by name.
+Rows ReadRows(QSqlQuery &q)
+{
+    auto columns = std::make_shared<Row::Columns>();
+    const QSqlRecord record = q.record();
+    for (int i = 0; i < record.count(); ++i) {
+        columns->names.append(record.fieldName(i));
+        columns->byUpperName.insert(record.fieldName(i).toUpper(), i);
+    }
+    Rows rows;
+    rows.columns = columns->names;
+    while (q.next()) {
+        QList<QVariant> values;
+        values.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i)
+            values.append(q.value(i));
+        rows.emplace_back(columns, std::move(values));
+    }
+    return rows;
+}
+
+constexpr int DefaultServerPort = 3050;
+
+// A server that never answers would keep the driver waiting for minutes: the server's
+// port is tried first, with a time limit. Empty when it answers.
+QString ServerUnreachable(const QString &hostAndPort, int timeoutMs)
+{
+    const QString host = hostAndPort.section(u'/', 0, 0);
+    bool numeric = false;
+    const int port = hostAndPort.section(u'/', 1, 1).toInt(&numeric);
+    QTcpSocket socket;
+    socket.connectToHost(host, numeric ? port : DefaultServerPort);
+    if (socket.waitForConnected(timeoutMs))
+        return QString();
+    if (socket.error() == QAbstractSocket::SocketTimeoutError)
+        return QStringLiteral("O servidor não respondeu em %1 segundos.").arg(timeoutMs / 1000);
+    return socket.errorString();
+}
+
 } // namespace
+
+QString ConnectionFailedMessage(const QString &databaseString, const QString &serverText)
+{
+    return QStringLiteral("Não foi possível conectar ao banco de dados ") + databaseString + u'.' + u'\r' + serverText;
+}
+
+bool IsConnectionLost(const QString &serverText)
+{
+    static const QStringList signs = {
+        QStringLiteral("Error writing data to the connection"), QStringLiteral("Error reading data from the connection"),
+        QStringLiteral("connection shutdown"),                  QStringLiteral("Connection lost"),
+        QStringLiteral("Unable to complete network request"),  QStringLiteral("connection is not open"),
+        QStringLiteral("Database connection closed")};
+    for (const QString &sign : signs)
+        if (serverText.contains(sign, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
 
 DatabaseError::DatabaseError(const QString &message, const QString &statement)
     : std::runtime_error(message.toStdString()), message_(message), statement_(statement)
@@ -38,11 +101,6 @@ void ConnectionParams::set(const QString &name, const QString &value)
         }
     params.append({name, value});
 }
-
-struct Row::Columns {
-    QStringList names;
-    QHash<QString, int> byUpperName;
-};
 
 Row::Row(std::shared_ptr<const Columns> columns, QList<QVariant> values)
     : columns_(std::move(columns)), values_(std::move(values))
@@ -100,7 +158,7 @@ void PreparedStatement::prepareIfStale()
     db_.open();
     query_ = QSqlQuery(db_.connection());
     if (!query_.prepare(sql_))
-        throw DatabaseError(ServerMessage(query_.lastError()), sql_);
+        db_.fail(query_.lastError(), sql_);
     transactionGeneration_ = db_.transactionGeneration_;
 }
 
@@ -117,7 +175,7 @@ void PreparedStatement::execute()
     for (int i = 0; i < values_.size(); ++i)
         query_.bindValue(i, values_[i]);
     if (!query_.exec())
-        throw DatabaseError(ServerMessage(query_.lastError()), sql_);
+        db_.fail(query_.lastError(), sql_);
 }
 
 Database::Database(const QString &name)
@@ -127,17 +185,24 @@ Database::Database(const QString &name)
     static int instances = 0;
     name_ = name + u'#' + QString::number(++instances);
     QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name_);
+    QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name_ + QStringLiteral("/side"));
 }
 
 Database::~Database()
 {
     close();
     QSqlDatabase::removeDatabase(name_);
+    QSqlDatabase::removeDatabase(name_ + QStringLiteral("/side"));
 }
 
 QSqlDatabase Database::connection()
 {
     return QSqlDatabase::database(name_, false);
+}
+
+QSqlDatabase Database::sideConnection()
+{
+    return QSqlDatabase::database(name_ + QStringLiteral("/side"), false);
 }
 
 void Database::configure(const ConnectionParams &params)
@@ -164,10 +229,17 @@ DatabaseTarget Database::target() const
 
 void Database::open()
 {
-    QSqlDatabase db = connection();
+    openConnection(connection());
+}
+
+void Database::openConnection(QSqlDatabase db)
+{
     if (db.isOpen())
         return;
     const DatabaseTarget where = target();
+    if (!where.embedded())
+        if (const QString unreachable = ServerUnreachable(where.host, ConnectTimeoutMs); !unreachable.isEmpty())
+            throw DatabaseError(ConnectionFailedMessage(databaseString(), unreachable));
     db.setHostName(where.host);
     db.setDatabaseName(where.file);
     db.setUserName(params_.value(QStringLiteral("User_Name")));
@@ -175,7 +247,7 @@ void Database::open()
     // Texts travel as UTF-8; the database keeps them in the Windows character set.
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     if (!db.open())
-        throw DatabaseError(ServerMessage(db.lastError()));
+        throw DatabaseError(ConnectionFailedMessage(databaseString(), ServerMessage(db.lastError())));
 }
 
 void Database::close()
@@ -186,8 +258,21 @@ void Database::close()
             db.rollback();
         db.close();
     }
+    if (QSqlDatabase side = sideConnection(); side.isOpen())
+        side.close();
     inTransaction_ = false;
     ++transactionGeneration_;
+}
+
+void Database::fail(const QSqlError &error, const QString &sql)
+{
+    const QString text = ServerMessage(error);
+    if (!IsConnectionLost(text))
+        throw DatabaseError(text, sql);
+    // A lost connection is dropped, so that the next statement connects again once the
+    // server is back.
+    close();
+    throw DatabaseError(ConnectionFailedMessage(databaseString(), text), sql);
 }
 
 bool Database::isOpen() const
@@ -201,25 +286,24 @@ Rows Database::query(const QString &sql)
     QSqlQuery q(connection());
     q.setForwardOnly(true);
     if (!q.exec(sql))
-        throw DatabaseError(ServerMessage(q.lastError()), sql);
-
-    auto columns = std::make_shared<Row::Columns>();
-    const QSqlRecord record = q.record();
-    for (int i = 0; i < record.count(); ++i) {
-        columns->names.append(record.fieldName(i));
-        columns->byUpperName.insert(record.fieldName(i).toUpper(), i);
-    }
-    Rows rows;
-    rows.columns = columns->names;
-    while (q.next()) {
-        QList<QVariant> values;
-        values.reserve(record.count());
-        for (int i = 0; i < record.count(); ++i)
-            values.append(q.value(i));
-        rows.emplace_back(columns, std::move(values));
-    }
+        fail(q.lastError(), sql);
+    Rows rows = ReadRows(q);
     if (q.lastError().isValid())
-        throw DatabaseError(ServerMessage(q.lastError()), sql);
+        fail(q.lastError(), sql);
+    return rows;
+}
+
+Rows Database::queryCommitted(const QString &sql)
+{
+    openConnection(sideConnection());
+    // Outside any explicit transaction each query runs in a fresh one of its own.
+    QSqlQuery q(sideConnection());
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        fail(q.lastError(), sql);
+    Rows rows = ReadRows(q);
+    if (q.lastError().isValid())
+        fail(q.lastError(), sql);
     return rows;
 }
 
@@ -228,7 +312,7 @@ int Database::execute(const QString &sql)
     open();
     QSqlQuery q(connection());
     if (!q.exec(sql))
-        throw DatabaseError(ServerMessage(q.lastError()), sql);
+        fail(q.lastError(), sql);
     // The driver can only count rows of data-changing statements.
     static const QRegularExpression changesRows(QStringLiteral("^\\s*(insert|update|delete)\\b"),
                                                 QRegularExpression::CaseInsensitiveOption);
@@ -247,7 +331,7 @@ void Database::begin()
         return;
     QSqlDatabase db = connection();
     if (!db.transaction())
-        throw DatabaseError(ServerMessage(db.lastError()));
+        fail(db.lastError(), QString());
     inTransaction_ = true;
     ++transactionGeneration_;
 }
@@ -260,7 +344,7 @@ void Database::commit()
     inTransaction_ = false;
     ++transactionGeneration_;
     if (!db.commit())
-        throw DatabaseError(ServerMessage(db.lastError()));
+        fail(db.lastError(), QString());
 }
 
 void Database::rollback()

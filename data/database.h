@@ -15,6 +15,8 @@
 
 #include "platform/paths.h"
 
+class QSqlError;
+
 class DatabaseError : public std::runtime_error {
 public:
     explicit DatabaseError(const QString &message, const QString &statement = QString());
@@ -25,6 +27,11 @@ private:
     QString message_;
     QString statement_;
 };
+
+// "Não foi possível conectar ao banco de dados " + host:path + "." + CR + the server's text.
+QString ConnectionFailedMessage(const QString &databaseString, const QString &serverText);
+// The server's error says the connection is gone (server stopped, network down).
+bool IsConnectionLost(const QString &serverText);
 
 // The parameters of a connection component, by name, as the system sets them.
 struct ConnectionParams {
@@ -108,6 +115,9 @@ public:
     bool isOpen() const;
 
     Rows query(const QString &sql);
+    // Reads what other workstations have committed, outside this connection's transaction
+    // (a side connection of its own), e.g. the key another workstation has just taken.
+    Rows queryCommitted(const QString &sql);
     // Runs a statement without rows and returns the number of rows it changed.
     int execute(const QString &sql);
     PreparedStatement prepare(const QString &sql);
@@ -117,9 +127,15 @@ public:
     void rollback();
     bool inTransaction() const { return inTransaction_; }
 
+    // How long a server that does not answer may keep the program waiting.
+    static constexpr int ConnectTimeoutMs = 15000;
+
 private:
     friend class PreparedStatement;
     QSqlDatabase connection();
+    QSqlDatabase sideConnection();
+    void openConnection(QSqlDatabase db);
+    [[noreturn]] void fail(const QSqlError &error, const QString &sql);
     QString name_;
     ConnectionParams params_;
     bool inTransaction_ = false;

@@ -103,18 +103,18 @@ DataModule::DataModule()
 
 void DataModule::KeyLookup(const QString &statement, const QString &column, bool guarded)
 {
-    SQLQuery1.close();
-    SQLQuery1.setCommandText(statement);
-    SQLQuery1.open();
+    // Read where other workstations' committed rows are visible: the build's own
+    // transaction would hide the keys they took since it began, and take them again.
+    const Rows rows = sqlcon1.queryCommitted(statement);
     try {
-        LastKeyValue = SQLQuery1.integer(column);
+        if (rows.empty())
+            throw DatabaseError(QStringLiteral("%1: sem resultado.").arg(statement));
+        LastKeyValue = rows[0].integer(column);
     } catch (const DatabaseError &) {
-        SQLQuery1.close();
         if (!guarded)
             throw;
         LastKeyValue = 0;
     }
-    SQLQuery1.close();
 }
 
 void DataModule::OpenCDS2(const QString &statement)

@@ -7,6 +7,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QTextOption>
 
 #include <stdexcept>
@@ -82,16 +83,28 @@ void PaintReport(const RenderedReport &report, QPagedPaintDevice &device, QPaint
 void WriteReportPdf(const RenderedReport &report, const QString &path, const QString &title)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QPdfWriter writer(path);
-    writer.setResolution(300);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Korvinet"));
-    SetUpPage(report, writer);
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path).toStdString());
-    PaintReport(report, writer, painter);
-    painter.end();
-    if (!QFileInfo::exists(path))
-        throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path).toStdString());
+    // Written aside and put in place only when complete: a write that fails (a full disk)
+    // leaves no truncated file that no reader opens.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(WriteFailedMessage(path, file.errorString()).toStdString());
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(300);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Korvinet"));
+        SetUpPage(report, writer);
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw std::runtime_error(WriteFailedMessage(path, file.errorString()).toStdString());
+        PaintReport(report, writer, painter);
+        painter.end();
+    }
+    if (!file.commit())
+        throw std::runtime_error(WriteFailedMessage(path, file.errorString()).toStdString());
+}
+
+QString WriteFailedMessage(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Não foi possível gravar o arquivo ") + path + u'\r' + reason;
 }

@@ -12,4 +12,7 @@ void PaintReport(const RenderedReport &report, QPagedPaintDevice &device, QPaint
 // the layout already placed everything inside its own margins.
 void SetUpPage(const RenderedReport &report, QPagedPaintDevice &device);
 // Writes the report as a PDF file; raises std::runtime_error when the file cannot be written.
+// Nothing is left at path then.
 void WriteReportPdf(const RenderedReport &report, const QString &path, const QString &title);
+// "Não foi possível gravar o arquivo " + path + CR + reason.
+QString WriteFailedMessage(const QString &path, const QString &reason);

@@ -101,13 +101,16 @@ void Closing(DataModule &dm, ProgressDisplay &progress, ReportWorkflow &workflow
     progress.EndProgress();
 }
 
-void WriteDiagnosticFile(const QString &statement)
+// False when the file could not be written.
+bool WriteDiagnosticFile(const QString &statement)
 {
     const QString path = DiagnosticFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        file.write(statement.toUtf8() + '\n');
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    const QByteArray line = statement.toUtf8() + '\n';
+    return file.write(line) == line.size() && file.flush();
 }
 
 } // namespace
@@ -187,20 +190,25 @@ QString OrderListByDateStatement(const ReportWorkflow &workflow, const OrderList
 bool BuildOrderListByAttendant(DataModule &dm, ProgressDisplay &progress, ReportWorkflow &workflow,
                                const OrderListRequest &request)
 {
+    CloseOnExit closing{&dm.CDS2, &dm.ListPed, &dm.ParamEsp};
     Opening(dm, progress);
     StagingTransaction staging(dm.sqlcon1);
-    dm.sqlcon1.execute(QStringLiteral("delete from RP_LISTPED"));
+    // Only the user's own rows: another workstation's list may be on its screen right now.
+    dm.sqlcon1.execute("delete from RP_LISTPED where USUARIO = '" + SqlQuote(request.sessionUser) + "'");
     StartLog(progress);
     QString initial, final;
     ReadPeriod(dm, request.sessionUser, &initial, &final);
     const QString statement = OrderListByAttendantStatement(workflow, request, initial, final);
     try {
         dm.OpenCDS2(statement);
-    } catch (const DatabaseError &) {
+    } catch (const DatabaseError &error) {
         // The statement goes to the diagnostic file for the support staff; the build
-        // stops here with the window usable again.
-        WriteDiagnosticFile(statement);
-        ShowMessage(QStringLiteral("Erro: Ver ") + DiagnosticFilePath());
+        // stops here with the window usable again. Where the file cannot be written, the
+        // server's own message is all there is to show.
+        if (WriteDiagnosticFile(statement))
+            ShowMessage(QStringLiteral("Erro: Ver ") + DiagnosticFilePath());
+        else
+            ShowMessage(error.message());
         staging.finish();
         progress.EndProgress();
         return false;
@@ -222,6 +230,7 @@ bool BuildOrderListByAttendant(DataModule &dm, ProgressDisplay &progress, Report
 void BuildOrderListByDate(DataModule &dm, ProgressDisplay &progress, ReportWorkflow &workflow,
                           const OrderListRequest &request)
 {
+    CloseOnExit closing{&dm.CDS2, &dm.ListPed, &dm.ParamEsp};
     Opening(dm, progress);
     StagingTransaction staging(dm.sqlcon1);
     dm.sqlcon1.execute("delete from RP_LISTPED where USUARIO = '" + SqlQuote(request.sessionUser)

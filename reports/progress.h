@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <stdexcept>
+
 class ProgressDisplay : public LogSink {
 public:
     // Shows the progress panel over the window with the gauge at 0.
@@ -46,4 +48,12 @@ public:
     QString status;
     QStringList log;
     bool logShown = false;
+};
+
+// Raised where a build lets window messages run and the user has asked it to stop
+// (Esc, "&Sair", closing the window): the build ends there like on an error.
+class BuildInterrupted : public std::runtime_error {
+public:
+    BuildInterrupted() : std::runtime_error("Montagem interrompida pelo usuário.") {}
+    static QString message() { return QStringLiteral("Montagem interrompida pelo usuário."); }
 };
