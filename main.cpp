@@ -3,9 +3,26 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+// A scripted run from cron has no display: it runs offscreen by itself.
+void RunOffscreenWithoutDisplay(int argc, char *argv[])
+{
+    bool scripted = false;
+    for (int i = 1; i < argc; ++i)
+        scripted = scripted || std::strcmp(argv[i], "--script") == 0;
+    if (scripted && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    RunOffscreenWithoutDisplay(argc, argv);
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     QString script;

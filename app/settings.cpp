@@ -6,6 +6,8 @@
 #include "platform/messages.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
 
 const QString IniFileName = QStringLiteral("ZEPHIRON.INI");
 const QString IniMissingMessage = QStringLiteral(
@@ -75,16 +77,39 @@ bool ReadIniSettings(Settings &settings, const QString &exeFolder)
         ShowMessage(IniMissingMessage);
         return false;
     }
+    const auto unreadable = [&](const QString &reason) {
+        return ConfigurationError(QStringLiteral("Não foi possível ler o arquivo ") + file.fileName() + u'\r'
+                                  + reason);
+    };
+    if (QFileInfo(file).isDir())
+        throw unreadable(QStringLiteral("É uma pasta, não um arquivo."));
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Não foi possível ler %1: %2")
-                                     .arg(file.fileName(), file.errorString()).toStdString());
-    const QString text = FromWindows1252(file.readAll());
-    for (QString line : text.split(u'\n')) {
+        throw unreadable(file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw unreadable(file.errorString());
+    const std::optional<QString> text = IniText(bytes);
+    if (!text)
+        throw unreadable(QStringLiteral("O arquivo não é de texto."));
+    for (QString line : text->split(u'\n')) {
         if (line.endsWith(u'\r'))
             line.chop(1);
         ApplyIniLine(settings, line);
     }
     return true;
+}
+
+std::optional<QString> IniText(const QByteArray &bytes)
+{
+    if (bytes.contains('\0'))
+        return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return FromWindows1252(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
 }
 
 QString ComposeDatabasePath(const QString &folder, const QString &subFolder)

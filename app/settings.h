@@ -2,6 +2,9 @@
 // ZEPHIRON.INI: five fixed-width lines, label in columns 1 to 48, value from column 50.
 #include <QString>
 
+#include <optional>
+#include <stdexcept>
+
 class Database;
 
 struct Settings {
@@ -12,6 +15,11 @@ struct Settings {
     QString ExcelProgramPath;      // 60 characters; empty: not configured
     QString RealGainCommissionPct; // 10 characters
     QString DatabasePath;          // database string of the main connection until sign-in
+};
+
+class ConfigurationError : public std::runtime_error {
+public:
+    explicit ConfigurationError(const QString &message) : std::runtime_error(message.toStdString()) {}
 };
 
 // The program's one set of settings.
@@ -31,8 +39,12 @@ QString TrimSpaces(const QString &text);
 // Takes one line of the file into the settings; a line with no known label is ignored.
 void ApplyIniLine(Settings &settings, const QString &line);
 // Reads exeFolder + ZEPHIRON.INI. A missing file shows its message and returns false:
-// the program must end then.
+// the program must end then. A file that exists but cannot be read (no permission, a
+// folder, not text) raises ConfigurationError naming the file and the reason.
 bool ReadIniSettings(Settings &settings, const QString &exeFolder);
+// The file's text: UTF-8 when the bytes are valid UTF-8 (editors save it so), else the
+// Windows character set; empty optional when the bytes are not text.
+std::optional<QString> IniText(const QByteArray &bytes);
 QString ComposeDatabasePath(const QString &folder, const QString &subFolder);
 // Points sqlcon1 at the database composed from the program's folder; opens nothing.
 void ConfigureConnection(Settings &settings, Database &sqlcon1);

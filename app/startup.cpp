@@ -1,8 +1,10 @@
 #include "app/startup.h"
 
+#include "app/errorhandler.h"
 #include "app/form1.h"
 #include "app/messagebox.h"
 #include "app/script.h"
+#include "app/termination.h"
 #include "data/datamodule.h"
 #include "output/rm.h"
 
@@ -58,7 +60,19 @@ int RunKorvinet(QApplication &app, const QString &scriptPath)
         std::unique_ptr<ScriptRunner> runner;
         if (!scriptPath.isEmpty())
             runner = std::make_unique<ScriptRunner>(form, script);
-        if (form.Create(QApplication::applicationDirPath() + u'/')) {
+        // A configuration file that cannot be read ends the program with its message (and
+        // a line in the error log), like a missing one.
+        bool created = false;
+        RunGuarded(QStringLiteral("ZEPHIRON.INI"),
+                   [&] { created = form.Create(QApplication::applicationDirPath() + u'/'); });
+        if (created) {
+            TerminationSignals endOfSession([&form, &runner] {
+                // Nobody is left to answer a message box: messages go to standard error.
+                if (!runner)
+                    SetMessageSink(nullptr);
+                form.RequestClose();
+                QCoreApplication::exit(0); // also ends a message box's own loop
+            });
             form.show();
             status = runner ? runner->run() : app.exec();
         }

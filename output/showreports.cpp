@@ -30,11 +30,12 @@ QString ContinuousUseFilter(const QString &sessionUser, const QString &reportTit
 
 namespace {
 
-// Opens the dataset when closed; false (after the message) when it holds no row.
+// Reads the dataset afresh: a report shows what the server holds, never rows a build left
+// in the cache. False (after the message) when it holds no row.
 bool HasRows(ClientDataset &dataset, int message)
 {
-    if (!dataset.active())
-        dataset.open();
+    dataset.close();
+    dataset.open();
     if (!dataset.isEmpty())
         return true;
     ShowMessage(NoDataMessage(message));
@@ -100,8 +101,8 @@ void ShowStatementReport(const ReportViewer &viewer, int periodoCode, int period
     } else if (!(periodoCode == 2 || periodoCode == 3 || periodoCode == 5 || periodoCode == 6) && periodo3Code == 1) {
         dm.ComponI.close();
     }
-    if (!dm.FeConv.active())
-        dm.FeConv.open();
+    dm.FeConv.close();
+    dm.FeConv.open();
     if (dm.FeConv.isEmpty() && periodo3Code != 1) {
         ShowMessage(NoDataMessage(8));
         dm.FeConv.setFiltered(false);

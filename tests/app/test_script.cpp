@@ -3,6 +3,7 @@
 #include "tests/support/testdb.h"
 #include "tests/support/users.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -99,6 +100,24 @@ private Q_SLOTS:
         QCOMPARE(result.with("MESSAGE: "), QStringList{"Arquivo ZEPHIRON.INI não encontrado. Execute o programa "
                                                        "Solvatix.exe para criá-lo."});
         QVERIFY(result.with("DUMP").isEmpty());
+    }
+
+    // A configuration file that exists but cannot be read ends the program with a message
+    // naming it, a failure status and an entry in the error log.
+    void unreadableConfigurationEndsWithItsReason()
+    {
+        ScriptedProgram program(*fixture);
+        const QString ini = program.folder() + "/ZEPHIRON.INI";
+        QFile::remove(ini);
+        QVERIFY(QDir().mkdir(ini));
+        const ScriptResult result = program.run("dump Form1\n");
+        QCOMPARE(result.status, 1);
+        QCOMPARE(result.with("MESSAGE: "),
+                 QStringList{"Não foi possível ler o arquivo " + ini + "\\rÉ uma pasta, não um arquivo."});
+        QVERIFY(result.with("DUMP").isEmpty());
+        QFile log(program.folder() + "/LOG/erros.txt");
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(log.readAll()).contains("Não foi possível ler o arquivo " + ini));
     }
 
     void cancelaEndsTheProgramWithStatusZero()

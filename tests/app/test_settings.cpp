@@ -3,6 +3,7 @@
 #include "platform/cp1252.h"
 #include "platform/messages.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -118,6 +119,55 @@ private Q_SLOTS:
         QCOMPARE(messages.messages, QStringList{IniMissingMessage});
         QCOMPARE(IniMissingMessage,
                  QString("Arquivo ZEPHIRON.INI não encontrado. Execute o programa Solvatix.exe para criá-lo."));
+    }
+
+    // Editors save in UTF-8; the labels must still match, with or without a byte-order mark.
+    void utf8FileIsReadAsUtf8()
+    {
+        for (const QByteArray &bom : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+            QTemporaryDir dir;
+            QFile file(dir.filePath("ZEPHIRON.INI"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bom + (Line(SettleInQuoteLabel, "sim") + "\r\n" + Line(CentralServerLabel, "São Paulo") + "\r\n")
+                                 .toUtf8());
+            file.close();
+            Settings settings;
+            QVERIFY(ReadIniSettings(settings, dir.path() + '/'));
+            QCOMPARE(settings.SettleInQuoteOption, QString("S"));
+            QCOMPARE(settings.CentralServerAddress, QString("São Paulo"));
+        }
+        // Bytes that are not UTF-8 are the Windows character set.
+        QCOMPARE(*IniText("S\xE3o"), QString("São"));
+        QVERIFY(!IniText(QByteArray("a\0b", 3)));
+    }
+
+    void unreadableFileSaysWhyAndWhich_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder") << "folder" << "É uma pasta, não um arquivo.";
+        QTest::newRow("not text") << "binary" << "O arquivo não é de texto.";
+    }
+    void unreadableFileSaysWhyAndWhich()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("ZEPHIRON.INI");
+        if (kind == "folder") {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0", 10));
+        }
+        Settings settings;
+        try {
+            ReadIniSettings(settings, dir.path() + '/');
+            QFAIL("no error");
+        } catch (const ConfigurationError &error) {
+            QCOMPARE(QString::fromStdString(error.what()), "Não foi possível ler o arquivo " + path + "\r" + reason);
+        }
     }
 
     void trimSpacesKeepsTabs()

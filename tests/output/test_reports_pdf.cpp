@@ -2,6 +2,7 @@
 #include "data/connections.h"
 #include "data/datamodule.h"
 #include "data/schema.h"
+#include "output/reportpainter.h"
 #include "output/rm.h"
 #include "tests/support/testdb.h"
 #include "tests/support/users.h"
@@ -11,6 +12,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -117,6 +121,32 @@ private Q_SLOTS:
         QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
         expect(text, {QString("Página %1 de %1").arg(pages)});
         dm->ListPed.setFiltered(false);
+        dm->ListPed.close();
+    }
+
+    // A disk that fills up while the PDF is written: a message naming the file and the
+    // reason, and no truncated file left behind.
+    void pdfThatCannotBeWrittenLeavesNothing()
+    {
+        pdf = fixture->folder() + "/cheio.pdf";
+        const RenderedReport report = rm->LayOut("ListPed"); // the database is read before the limit
+        struct rlimit before;
+        getrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead of ending the process
+        struct rlimit small = before;
+        small.rlim_cur = 4096;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        QString message;
+        try {
+            WriteReportPdf(report, pdf, "Lista");
+        } catch (const std::exception &error) {
+            message = QString::fromUtf8(error.what());
+        }
+        setrlimit(RLIMIT_FSIZE, &before);
+        QVERIFY2(message.startsWith("Não foi possível gravar o arquivo " + pdf + "\r"), qPrintable(message));
+        QVERIFY(message.size() > QString("Não foi possível gravar o arquivo " + pdf + "\r").size());
+        QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(QDir(fixture->folder()).entryList({"cheio*"}), QStringList());
         dm->ListPed.close();
     }
 

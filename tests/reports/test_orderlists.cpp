@@ -5,6 +5,7 @@
 #include "tests/support/users.h"
 #include "tools/demo_data.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -220,22 +221,67 @@ private Q_SLOTS:
     }
 
     // The server refuses a row in the middle of the build: the rows before it stay, the error
-    // is shown and the window is usable again.
+    // is shown and the window is usable again. Nothing of the refused row outlives the build:
+    // the next builds and "Visualizar" see exactly what the server holds.
     void refusedRowKeepsTheRowsBeforeIt()
     {
         exec("CREATE EXCEPTION PEDIDO_RECUSADO 'Pedido recusado pelo servidor'");
         exec("CREATE TRIGGER RECUSA FOR RP_LISTPED BEFORE INSERT AS BEGIN IF (NEW.NPEDIDO = 3) THEN "
              "EXCEPTION PEDIDO_RECUSADO; END");
         ScriptedProgram program(*fixture);
-        const ScriptResult result = program.run(SignIn + "click BitBtn6\n" + Period("01/11/26", "30/11/26") +
-                                                "click BitBtn4\ndump PainelTermometro\n");
+        const ScriptResult result = program.run("output pdf " + program.folder() + "/lista.pdf\n" + SignIn +
+                                                "click BitBtn6\n" + Period("01/11/26", "30/11/26") +
+                                                "click BitBtn4\ndump PainelTermometro\n"
+                                                // a period without the refused order
+                                                "click BitBtn6\n" + Period("01/11/26", "11/11/26") +
+                                                "click BitBtn4\n"
+                                                "click BitBtn3\n" + Period("01/11/26", "30/11/26") +
+                                                "click BitBtn4\n"
+                                                "click BitBtn6\nclick BitBtn23\n");
         QCOMPARE(result.status, 0);
         const QStringList messages = result.with("MESSAGE: ");
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages[0].contains("Pedido recusado pelo servidor"), qPrintable(messages[0]));
-        // Sorted by attendant as stored: Ana Paula, BRUNO, bruno.
-        QCOMPARE(listed("Data Pedido"), (QList<int>{1, 2, 8}));
         QVERIFY(result.with("DUMP PainelTermometro ").first().startsWith("visible=0"));
+        QCOMPARE(listed("Data Pedido"), (QList<int>{1, 2}));
+        QCOMPARE(listed("Quitados sem Convênios"), (QList<int>{1, 5, 6}));
+        QCOMPARE(fixture->db().query("select count(*) N from RP_LISTPED")[0].integer("N"), 5);
+        QVERIFY(PdfText(program.folder() + "/lista.pdf").contains("Total geral: 2 pedido(s)"));
+        QVERIFY(PdfText(program.folder() + "/lista-2.pdf").contains("Total geral: 3 pedido(s)"));
+        const QString again = PdfText(program.folder() + "/lista-3.pdf");
+        QVERIFY2(again.contains("Total geral: 2 pedido(s)"), qPrintable(again));
+    }
+
+    // Sorted by attendant as stored (Ana Paula, BRUNO, bruno), the build stops at order 3.
+    void refusedRowStopsTheBuildWhereItIs()
+    {
+        exec("CREATE EXCEPTION PEDIDO_RECUSADO 'Pedido recusado pelo servidor'");
+        exec("CREATE TRIGGER RECUSA FOR RP_LISTPED BEFORE INSERT AS BEGIN IF (NEW.NPEDIDO = 3) THEN "
+             "EXCEPTION PEDIDO_RECUSADO; END");
+        ScriptedProgram program(*fixture);
+        const ScriptResult result =
+            program.run(SignIn + "click BitBtn6\n" + Period("01/11/26", "30/11/26") + "click BitBtn4\n");
+        QCOMPARE(result.status, 0);
+        QCOMPARE(listed("Data Pedido"), (QList<int>{1, 2, 8}));
+    }
+
+    // Where diag.txt cannot be written, the server's own message is shown instead of
+    // pointing at a file that does not exist.
+    void unwritableDiagnosticFolderShowsTheServersMessage()
+    {
+        exec("DROP TABLE ENTREGAR");
+        ScriptedProgram program(*fixture);
+        // A folder where the file should be: nothing can write it (the tests may run as root,
+        // for whom permissions are no obstacle).
+        QFile::remove(program.folder() + "/zephiron/diag.txt");
+        QVERIFY(QDir().mkpath(program.folder() + "/zephiron/diag.txt"));
+        const ScriptResult result =
+            program.run(SignIn + "click BitBtn6\n" + Period("01/11/26", "30/11/26") + "click BitBtn4\n");
+        QCOMPARE(result.status, 0);
+        const QStringList messages = result.with("MESSAGE: ");
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].contains("ENTREGAR"), qPrintable(messages[0]));
+        QVERIFY(!messages[0].contains("diag.txt"));
     }
 
     void invalidDatesStoreNothing_data()
