@@ -194,6 +194,8 @@ Form1::Form1(QWidget *parent) : QWidget(parent)
     resize(1027, 580);
     buildControls();
     wireCommands();
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->installEventFilter(this);
     sinceMessages_.start();
 }
 
@@ -493,6 +495,8 @@ bool Form1::Create(const QString &exeFolder)
     if (!ReadIniSettings(settings, exeFolder))
         return false;
     ConfigureConnection(settings, DM().sqlcon1);
+    // No report before sign-in: a build would run as the logon user.
+    DisableReportButtons();
     // The system is asked for the logon name with room for 50 characters.
     AppSession().SessionUser = LogonName().left(50);
     return true;
@@ -522,6 +526,9 @@ void Form1::BeginProgress()
     PainelTermometro->setGeometry(rect());
     PainelTermometro->show();
     PainelTermometro->raise();
+    // "&Sair" stays reachable above the progress panel: it stops the build.
+    control<QWidget>(QStringLiteral("Bot_Imprimir"))->raise();
+    control<QWidget>(QStringLiteral("BotSairPainelRel"))->raise();
     Termometro->setMinimum(0);
     Termometro->setProgress(0);
     pendingPosition_ = 0;
@@ -641,7 +648,10 @@ void Form1::RequestClose()
 
 void Form1::Activated()
 {
-    EditNome->setText(AppSession().SessionUser);
+    // Only an empty name is filled: a name the user typed stays (after a wrong password the
+    // message box's closing re-activates the window).
+    if (EditNome->text().isEmpty())
+        EditNome->setText(AppSession().SessionUser);
     if (EditNome->isEnabled() && PainelLogin->isVisible())
         EditNome->setFocus();
     AppWorkflow().ExcludeConvenio = false;
@@ -747,6 +757,11 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // Enter on a focused button clicks it, as on Windows.
+            if (auto *button = qobject_cast<QPushButton *>(watched)) {
+                button->click();
+                return true;
+            }
             if (watched == EditNome) {
                 EditSenhaU->setFocus();
                 return true;

@@ -115,6 +115,10 @@ void Form1::wireReportCommands()
     for (const char *panel : {"PainelPeriodo", "PainelPeriodo3", "PainelRED"})
         setTag(QString::fromLatin1(panel), 0);
     control<QComboBox>(QStringLiteral("DBComboBox1"))->setEditable(true);
+    // The choice list takes typing as well as picking; a typed name is not added to it.
+    auto *choice = control<QComboBox>(QStringLiteral("ComboBox1"));
+    choice->setEditable(true);
+    choice->setInsertPolicy(QComboBox::NoInsert);
 }
 
 void Form1::OpenReport(const CatalogueEntry &entry)

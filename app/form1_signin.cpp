@@ -9,6 +9,7 @@
 #include "data/datamodule.h"
 #include "data/format.h"
 #include "platform/clock.h"
+#include "platform/cp1252.h"
 #include "platform/messages.h"
 
 #include <QDir>
@@ -66,6 +67,11 @@ void Form1::SignIn()
         EditNome->setFocus();
         return;
     }
+    // Outside the Windows character set a character would become "?" and match the wrong user.
+    if (!FitsWindows1252(EditNome->text()) || !FitsWindows1252(EditSenhaU->text())) {
+        ShowMessage(QStringLiteral("O nome e a senha só podem ter caracteres do alfabeto latino."));
+        return;
+    }
     const QString name = EditNome->text().toUpper();
     const QString encodedName = EncodeCredential(name).left(60);
 
@@ -113,6 +119,8 @@ void Form1::SignIn()
         return;
     }
     LoadUserParamRow();
+    // The first report, never "&Sair" (a Space there would end the program).
+    control<QWidget>(ReportButtonNames.first())->setFocus();
 
     dm.DadosGer.close();
     dm.DadosGer.setCommandText("Select " + DadosGerColumns + " from DADOSGER where CGC = '"

@@ -140,6 +140,7 @@ private Q_SLOTS:
     void activationPrefillsTheNameAndClearsTwoOptions()
     {
         AppSession().SessionUser = "LOGON";
+        ctl<QLineEdit>("EditNome")->clear();
         AppWorkflow().ExcludeConvenio = AppWorkflow().ByPaymentDate = AppWorkflow().OnlyPaid = true;
         // Another window takes the activation (a report preview, say), then the main one gets it back.
         QWidget other;
@@ -152,6 +153,13 @@ private Q_SLOTS:
         QVERIFY(!AppWorkflow().ExcludeConvenio);
         QVERIFY(!AppWorkflow().ByPaymentDate);
         QVERIFY(AppWorkflow().OnlyPaid);
+        // A name the user typed stays through the next activation.
+        ctl<QLineEdit>("EditNome")->setText("MARIA");
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QCOMPARE(ctl<QLineEdit>("EditNome")->text(), QString("MARIA"));
     }
 
     void sairClosesViewsBeforeTheProgram()
@@ -170,8 +178,15 @@ private Q_SLOTS:
         QVERIFY(!form->isVisible());
     }
 
+    void noReportBeforeSignIn()
+    {
+        for (const QString &name : Form1::ReportButtonNames)
+            QVERIFY2(!ctl<QPushButton>(name)->isEnabled(), qPrintable(name));
+    }
+
     void unavailableReportSaysSo()
     {
+        form->EnableReportButtons(); // as sign-in does
         ctl<QPushButton>("BitBtn12")->click();
         QCOMPARE(messages->messages.size(), 1);
         QVERIFY(messages->messages[0].contains("Curva ABC de matérias primas"));

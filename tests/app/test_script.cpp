@@ -30,7 +30,7 @@ private Q_SLOTS:
         const ScriptResult result = program.run(
             "# comentário\n"
             "clock 2026-12-01 08:30\n"
-            "click BitBtn6\n"              // behind the sign-in panel, but a user could click it
+            "click BitBtn6\n"              // no report before sign-in
             "click BitBtn26\n"             // disabled before sign-in
             "click BitBtn29\n"             // on the tab page behind
             "type EditNome gerente\n"
@@ -49,7 +49,7 @@ private Q_SLOTS:
             "key Form1 Esc\n"
             "dump PainelPeriodo\n");
         QCOMPARE(result.status, 0);
-        QCOMPARE(result.with("IGNORED: "), QStringList({"BitBtn26", "BitBtn29"}));
+        QCOMPARE(result.with("IGNORED: "), QStringList({"BitBtn6", "BitBtn26", "BitBtn29"}));
         QCOMPARE(result.with("MESSAGE: "), QStringList({"Senha incorreta. Tente novamente."}));
         QCOMPARE(result.with("DUMP GroupBox11 "), QStringList{"visible=1 enabled=1 text=Fidelidade  "});
         QCOMPARE(result.with("ITEM: "), QStringList({"", "ANA PAULA"}));
