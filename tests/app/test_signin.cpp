@@ -118,6 +118,60 @@ private Q_SLOTS:
         QCOMPARE(count("select count(*) N from PARAMESP"), 1);
     }
 
+    // Closing the message box re-activates the window; the name the user typed must stay,
+    // not become the logon name.
+    void reactivationAfterTheWrongPasswordKeepsTheTypedName()
+    {
+        AppSession().SessionUser = "ROOT";
+        signIn("gerente", "9999");
+        QWidget box;
+        box.show();
+        box.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        box.close();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QCOMPARE(ctl<QLineEdit>("EditNome")->text(), QString("GERENTE")); // upper-cased on leaving
+        ctl<QLineEdit>("EditSenhaU")->setText("1234");
+        QTest::keyClick(ctl<QLineEdit>("EditSenhaU"), Qt::Key_Return);
+        QCOMPARE(messages->messages, QStringList{"Senha incorreta. Tente novamente."});
+        QVERIFY(form->signedIn());
+    }
+
+    void keyboardAfterSignIn()
+    {
+        // Enter on a focused button clicks it, as on Windows.
+        ctl<QLineEdit>("EditNome")->setText("gerente");
+        ctl<QLineEdit>("EditSenhaU")->setText("1234");
+        ctl<QPushButton>("BotOkSenha")->setFocus();
+        QTest::keyClick(ctl<QPushButton>("BotOkSenha"), Qt::Key_Return);
+        QVERIFY(form->signedIn());
+        // The focus is on the first report, never on "&Sair".
+        QCOMPARE(QApplication::focusWidget(), ctl<QWidget>("BitBtn1"));
+        // "&Sair" stays above the progress panel, where it can stop a build.
+        form->BeginProgress();
+        const QPoint sair = ctl<QWidget>("BotSairPainelRel")->geometry().center();
+        QCOMPARE(form->childAt(sair), ctl<QWidget>("BotSairPainelRel"));
+        form->EndProgress();
+    }
+
+    void namesOutsideTheWindowsCharacterSetAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("name") << "Дмитрий" << "1234";
+        QTest::newRow("password") << "GERENTE" << "12€4✓";
+    }
+    void namesOutsideTheWindowsCharacterSetAreRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        signIn(name, password);
+        QCOMPARE(messages->messages, QStringList{"O nome e a senha só podem ter caracteres do alfabeto latino."});
+        QVERIFY(!form->signedIn());
+        QVERIFY(ctl<QWidget>("PainelLogin")->isVisible());
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QString>("name");
