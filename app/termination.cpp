@@ -1,5 +1,7 @@
 #include "app/termination.h"
 
+#include "data/database.h"
+
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -36,6 +38,7 @@ TerminationSignals::TerminationSignals(std::function<void()> onSignal) : onSigna
     action.sa_flags = SA_RESTART;
     for (int s : Signals)
         sigaction(s, &action, nullptr);
+    KeepConnectionsThroughSignals();
 }
 
 TerminationSignals::~TerminationSignals()

@@ -7,6 +7,8 @@
 #include <QSqlRecord>
 #include <QTcpSocket>
 
+#include <ibase.h>
+
 struct Row::Columns {
     QStringList names;
     QHash<QString, int> byUpperName;
@@ -77,6 +79,21 @@ bool IsConnectionLost(const QString &serverText)
         if (serverText.contains(sign, Qt::CaseInsensitive))
             return true;
     return false;
+}
+
+namespace {
+
+int RejectShutdownOnSignal(const int reason, const int, void *)
+{
+    return reason == fb_shutrsn_signal ? 1 : 0;
+}
+
+} // namespace
+
+void KeepConnectionsThroughSignals()
+{
+    ISC_STATUS_ARRAY status;
+    fb_shutdown_callback(status, RejectShutdownOnSignal, fb_shut_confirmation, nullptr);
 }
 
 DatabaseError::DatabaseError(const QString &message, const QString &statement)

@@ -1,5 +1,5 @@
 #pragma once
-// The users and workstations a sign-in needs, written into a test database.
+// The users, workstations and orders a test needs, written into a test database.
 #include <QString>
 
 class Database;
@@ -13,3 +13,6 @@ void AddWorkstation(Database &db, const QString &code, const QString &user, cons
                     const QString &databaseName = "C:\\ZEPHIRON\\DADOS");
 // Points the data module's main connection at the test database.
 void ConnectTo(DataModule &dm, const TestDatabase &fixture);
+// count paid orders of November 2026 (one formula, 10,00 each), numbered from 1, taken by
+// two attendants in turn.
+void AddOrders(Database &db, int count);
