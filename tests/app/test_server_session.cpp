@@ -14,6 +14,7 @@
 #include "tests/support/users.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -89,6 +90,28 @@ private Q_SLOTS:
         dm.sqlcon1.close();
         QCOMPARE(count("select count(*) N from RP_LISTPED where NPEDIDO in (1, 2, 3)"), 3);
         QCOMPARE(count("select count(*) N from RP_LISTPED"), 3);
+    }
+
+    // Two workstations build their order lists at the same moment: no key is taken twice,
+    // and neither build removes the other's rows.
+    void twoWorkstationsBuildingAtOnce()
+    {
+        constexpr int Orders = 4000;
+        AddOrders(central->db(), Orders);
+        exec("INSERT INTO PARAMESP (CODESPECIFICO, USUARIO, DATAINICIAL, DATAFINAL) VALUES (1, 'ANA', '11/01/26', "
+             "'11/30/26')");
+        exec("INSERT INTO PARAMESP (CODESPECIFICO, USUARIO, DATAINICIAL, DATAFINAL) VALUES (2, 'BRUNO', '11/01/26', "
+             "'11/30/26')");
+        central->db().close();
+        QProcess ana, bruno;
+        ana.start(STAGE_ORDERLIST, {central->databaseString(), "ANA"});
+        bruno.start(STAGE_ORDERLIST, {central->databaseString(), "BRUNO"});
+        QVERIFY(ana.waitForFinished(120000) && bruno.waitForFinished(120000));
+        QVERIFY2(ana.exitCode() == 0, ana.readAllStandardError().constData());
+        QVERIFY2(bruno.exitCode() == 0, bruno.readAllStandardError().constData());
+        QCOMPARE(count("select count(*) N from RP_LISTPED where USUARIO = 'ANA'"), Orders);
+        QCOMPARE(count("select count(*) N from RP_LISTPED where USUARIO = 'BRUNO'"), Orders);
+        QCOMPARE(count("select count(distinct CODLISTPED) N from RP_LISTPED"), 2 * Orders);
     }
 
     void twoWorkstationsNeverShareAKey()
