@@ -24,7 +24,7 @@ run: demo
 
 test: build
 	scripts/test-server.sh start $(SERVER_STATE)
-	KORVINET_TEST_SERVER=127.0.0.1 ctest --test-dir $(BUILD) --output-on-failure -j2; \
+	KORVINET_TEST_SERVER=127.0.0.1 KORVINET_TEST_SERVER_STATE=$(abspath $(SERVER_STATE)) ctest --test-dir $(BUILD) --output-on-failure -j2; \
 	  status=$$?; scripts/test-server.sh stop $(SERVER_STATE); exit $$status
 
 clean:

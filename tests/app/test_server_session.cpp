@@ -13,6 +13,7 @@
 #include "tests/support/testdb.h"
 #include "tests/support/users.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QProcess>
 #include <QLineEdit>
@@ -66,6 +67,53 @@ private Q_SLOTS:
             QCOMPARE(DM().DadosGer.text("FARMACIA"), QString("Central"));
         }
         QCOMPARE(count("select count(*) N from PARAMESP where USUARIO = 'GERENTE' and CODESPECIFICO = 1"), 1);
+    }
+
+    // The central server stops after sign-in: a command says so in Portuguese, naming the
+    // server and the database; once the server is back, the same window works again.
+    void serverStoppedAndStartedAgain()
+    {
+        const QString state = qEnvironmentVariable("KORVINET_TEST_SERVER_STATE");
+        if (state.isEmpty())
+            QSKIP("the test server's state folder is not known (make test sets KORVINET_TEST_SERVER_STATE)");
+        AddUser(central->db(), "GERENTE", "1234", false);
+        AddWorkstation(central->db(), "01", "GERENTE", "12345678000195");
+        QFile ini(central->folder() + "/ZEPHIRON.INI");
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(ToWindows1252(CentralServerLabel + " " + TestServerHost() + "\r\n"));
+        ini.close();
+        const auto server = [&](const QString &action) {
+            return QProcess::execute(TEST_SERVER_SCRIPT, {action, state}) == 0;
+        };
+
+        MessageRecorder messages;
+        CreateDM();
+        struct DestroyAtEnd {
+            ~DestroyAtEnd() { DestroyDM(); }
+        } destroyDM;
+        Form1 form;
+        QVERIFY(form.Create(central->folder() + '/'));
+        DM().sqlcon1.setDatabaseString(TestServerHost() + ":C:\\zephiron\\Dados\\ZEPHIRON.BD");
+        form.show();
+        form.control<QLineEdit>("EditNome")->setText("gerente");
+        form.control<QLineEdit>("EditSenhaU")->setText("1234");
+        form.control<QPushButton>("BotOkSenha")->click();
+        QVERIFY(form.signedIn());
+        central->db().close();
+
+        QVERIFY(server("stop"));
+        form.control<QPushButton>("BitBtn6")->click();
+        QVERIFY(server("start"));
+        QCOMPARE(messages.messages.size(), 1);
+        const QString expected = "Não foi possível conectar ao banco de dados " + TestServerHost()
+                                 + ":C:\\zephiron\\DADOS\\zephiron.bd.\r";
+        QVERIFY2(messages.messages[0].startsWith(expected), qPrintable(messages.messages[0]));
+        QVERIFY(messages.messages[0].size() > expected.size()); // the server's own text
+
+        form.control<QPushButton>("BitBtn6")->click();
+        QCOMPARE(messages.messages.size(), 1);
+        QVERIFY(form.control<QWidget>("PainelPeriodo")->isVisible());
+        QCOMPARE(form.control<QComboBox>("ComboBox1")->count(), 1); // the empty first item; no attendants here
     }
 
     // Through the server, a build that stops on a refused row keeps what it wrote before.
