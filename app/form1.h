@@ -99,6 +99,7 @@ private:
     void OpenReport(const CatalogueEntry &entry);
     void ReReadParamRow();
     void AddTitleSuffix();
+    void TakeOpenersChoices();
     void MontarPeriodo();
     void MontarPeriodo3();
     void MontarRED();
@@ -120,6 +121,7 @@ private:
 
     bool signedIn_ = false;
     bool building_ = false;
+    const CatalogueEntry *opener_ = nullptr; // the report button that opened the panel
     bool stopRequested_ = false;  // the running build stops at its next row
     bool closeRequested_ = false; // and the window closes after it
     QStringList pendingLog_;

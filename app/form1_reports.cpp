@@ -125,13 +125,8 @@ void Form1::OpenReport(const CatalogueEntry &entry)
 {
     if (building_)
         return;
-    ReportWorkflow &workflow = AppWorkflow();
-    if (entry.title)
-        workflow.setReportTitle(QString::fromUtf8(entry.title));
-    workflow.ExcludeConvenio |= bool(entry.options & Exclude);
-    workflow.ByPaymentDate |= bool(entry.options & ByPayment);
-    workflow.OnlyUnpaid |= bool(entry.options & Unpaid);
-    workflow.OnlyPaid |= bool(entry.options & Paid);
+    opener_ = &entry;
+    TakeOpenersChoices();
     if (entry.closesCDS2)
         DM().CDS2.close();
     DM().ParamEsp.close();
@@ -151,6 +146,22 @@ void Form1::OpenReport(const CatalogueEntry &entry)
                                                                                              : "MaskEdit1";
     if (QWidget *edit = control<QWidget>(first); edit->isVisible())
         edit->setFocus();
+}
+
+// The title and the options are exactly those of the button that opened the panel,
+// whatever happened since ("Cancelar", another panel, an error box, the window's
+// re-activation), so that a title always matches its rows.
+void Form1::TakeOpenersChoices()
+{
+    if (!opener_)
+        return;
+    ReportWorkflow &workflow = AppWorkflow();
+    if (opener_->title)
+        workflow.setReportTitle(QString::fromUtf8(opener_->title));
+    workflow.ExcludeConvenio = opener_->options & Exclude;
+    workflow.ByPaymentDate = opener_->options & ByPayment;
+    workflow.OnlyUnpaid = opener_->options & Unpaid;
+    workflow.OnlyPaid = opener_->options & Paid;
 }
 
 void Form1::ReReadParamRow()
@@ -287,6 +298,7 @@ void Form1::MontarPeriodo()
 {
     if (building_)
         return;
+    TakeOpenersChoices();
     AddTitleSuffix();
     ReportWorkflow &workflow = AppWorkflow();
     workflow.AttendantFilter.clear();
@@ -412,6 +424,7 @@ void Form1::Visualizar()
         ShowListReport(viewer(), QStringLiteral("PainelRED"), tag(QStringLiteral("PainelRED")));
     }
     if (periodo->isVisible()) {
+        TakeOpenersChoices();
         AddTitleSuffix();
         periodo->hide();
         // The order lists by date (code 8) are list reports too: re-shown as such.
@@ -426,6 +439,7 @@ void Form1::Visualizar()
 
 void Form1::ExportarExcel()
 {
+    TakeOpenersChoices();
     AddTitleSuffix();
     control<QWidget>(QStringLiteral("PainelPeriodo"))->hide();
     ShowMessage(QStringLiteral("A exportação para o Excel ainda não está disponível nesta versão."));

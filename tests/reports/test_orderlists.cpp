@@ -178,6 +178,32 @@ private Q_SLOTS:
         QCOMPARE(listed("Data Pedido - Revenda"), QList<int>{2});
     }
 
+    // Each build uses exactly the options of the button that opened its panel, whatever was
+    // opened, cancelled or refused before.
+    void optionsDoNotPileUp()
+    {
+        ScriptedProgram program(*fixture);
+        const ScriptResult result = program.run(
+            "output pdf " + program.folder() + "/lista.pdf\n" + SignIn +
+            "click btn6\nclick BitBtn5\n"                                             // "Não Quitados", cancelled
+            "click btn5\n" + Period("01/11/26", "30/11/26") + "click BitBtn4\n"       // "Quitados / Atendente"
+            "click btn4\n" + Period("31/02/26", "30/11/26") + "click BitBtn4\n"       // refused date, box closed
+            "click BitBtn6\n" + Period("01/11/26", "30/11/26") + "click BitBtn4\n"    // "Data do Pedido"
+            "click btn6\n" + Period("01/11/26", "30/11/26") + "click BitBtn4\n");
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.with("MESSAGE: "), QStringList{"'31/02/26' não é uma data válida."});
+        // Each list by attendant replaces the user's rows: its PDF tells what it listed.
+        const QStringList expected = {"Quitados / Atendente", "Total geral: 2 pedido(s)", "Data Pedido",
+                                      "Total geral: 4 pedido(s)", "Não Quitados", "Total geral: 2 pedido(s)"};
+        const QStringList pdfs = {"lista.pdf", "lista-2.pdf", "lista-3.pdf"};
+        for (int i = 0; i < pdfs.size(); ++i) {
+            const QString text = PdfText(program.folder() + "/" + pdfs[i]);
+            QVERIFY2(text.contains("Lista de Pedidos por Atendente - " + expected[2 * i]), qPrintable(text));
+            QVERIFY2(text.contains(expected[2 * i + 1]), qPrintable(text));
+        }
+        QCOMPARE(listed("Não Quitados"), (QList<int>{2, 8}));
+    }
+
     void emptyPeriodSaysSo()
     {
         ScriptedProgram program(*fixture);
