@@ -1,6 +1,7 @@
 #pragma once
-// The main window Form1: its controls, by the names the rest of the program uses, and
-// the window-level commands (creation, activation, close, tab change, "&Sair", Esc).
+// The main window Form1: its controls, laid out in form1.ui under the names the rest of
+// the program uses, and the window-level commands (creation, activation, close, tab change,
+// "&Sair", Esc).
 #include "output/showreports.h"
 #include "reports/progress.h"
 
@@ -8,16 +9,14 @@
 #include <QStringList>
 #include <QWidget>
 
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
+#include <memory>
+
 class MaskEdit;
-class PieGauge;
 struct CatalogueEntry;
+
+namespace Ui {
+class Form1;
+}
 
 class Form1 : public QWidget, public ProgressDisplay {
     Q_OBJECT
@@ -29,9 +28,11 @@ public:
     // the main connection at the database. False when the file is missing: the program ends.
     bool Create(const QString &exeFolder);
 
+    // A control by its name, for the scripted runs and the tests; the window's own code
+    // reaches its controls through ui.
     template <typename T> T *control(const QString &name) const { return findChild<T *>(name); }
 
-    // The 24 report buttons, in the order they are switched.
+    // The 24 report buttons that are switched together.
     static const QStringList ReportButtonNames;
     void DisableReportButtons();
     void EnableReportButtons();
@@ -59,8 +60,8 @@ public:
     void FillChoiceList();
     QString ProductKind() const;
     void DispatchReport();
-    int tag(const QString &panel) const;
-    void setTag(const QString &panel, int code);
+    int tag(const QWidget *panel) const;
+    void setTag(QWidget *panel, int code);
     bool building() const { return building_; }
 
     // "&Sair", and Esc as the user presses it.
@@ -80,21 +81,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildControls();
-    void buildLoginPanel();
-    void buildParameterPanels();
-    void buildProgressPanel();
-    void buildOrdersTab(QWidget *page);
-    void buildClientsTab(QWidget *page);
+    void applyFontsAndColours();
+    void makeMemo2Menu();
     void wireCommands();
+    void SwitchReportButtons(bool enabled);
     void Activated();
     void TabChanged();
     void CancelSignIn();
     void flushProgress();
     void SetFinancialAccess(bool enabled);
     void wireReportCommands();
-    void ClosePanels(const QStringList &panels);
-    void ShowPanel(const QString &panel, int code, const QRect &place);
+    void ClosePanels(std::initializer_list<QWidget *> panels);
+    void ShowPanel(QWidget *panel, int code, const QRect &place);
     void ShowShortPeriodDates();
     void OpenReport(const CatalogueEntry &entry);
     void ReReadParamRow();
@@ -103,21 +101,14 @@ private:
     void MontarPeriodo();
     void MontarPeriodo3();
     void MontarRED();
-    void Cancelar(const QString &panel);
+    void Cancelar(QWidget *panel);
     void Visualizar();
     void ExportarExcel();
     void NotAvailable(const QString &what);
-    void StorePeriod(const QString &initialEdit, const QString &finalEdit, const QString &description);
+    void StorePeriod(const MaskEdit *initialEdit, const MaskEdit *finalEdit, const QString &description);
     ReportViewer viewer() const;
 
-    QTabWidget *PageControl1 = nullptr;
-    QWidget *PainelLogin = nullptr;
-    QLineEdit *EditNome = nullptr;
-    QLineEdit *EditSenhaU = nullptr;
-    QWidget *PainelTermometro = nullptr;
-    PieGauge *Termometro = nullptr;
-    QLabel *lblStatus = nullptr;
-    QPlainTextEdit *Memo1 = nullptr;
+    std::unique_ptr<Ui::Form1> ui;
 
     bool signedIn_ = false;
     bool building_ = false;

@@ -1,6 +1,6 @@
-// The report catalogue on the window: the report buttons, the three parameter panels,
-// "Montar Relatório", "Visualizar", "Exportar - Excel", "Cancelar" and the dispatch to
-// the builders and the report engine.
+// The report catalogue on the window: the report buttons, wired from reports/catalogue.h,
+// the three parameter panels, "Montar Relatório", "Visualizar", "Exportar - Excel",
+// "Cancelar" and the dispatch to the builders and the report engine.
 #include "app/form1.h"
 #include "app/session.h"
 #include "app/settings.h"
@@ -10,44 +10,13 @@
 #include "data/format.h"
 #include "output/rm.h"
 #include "platform/messages.h"
+#include "reports/catalogue.h"
 #include "reports/orderlists.h"
+#include "ui_form1.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
-
-enum class PanelKind { Periodo, Short, Delivery };
-enum Option { None = 0, Exclude = 1, ByPayment = 2, Unpaid = 4, Paid = 8 };
-enum class ChoiceList { None, Attendants, Convenios };
-
-struct CatalogueEntry {
-    const char *button;
-    PanelKind panel;
-    int code;
-    const char *title; // nullptr: the title stays as it is
-    int options;
-    ChoiceList list;
-    bool closesCDS2;
-};
 
 namespace {
-
-// The report buttons whose builders the program has. The others say that their report is
-// not available yet.
-const CatalogueEntry Catalogue[] = {
-    {"BitBtn6", PanelKind::Periodo, 4, "Data Pedido", None, ChoiceList::Attendants, false},
-    {"btn1", PanelKind::Periodo, 4, "Data Pedido / Sem Convênio", Exclude, ChoiceList::Attendants, false},
-    {"btn5", PanelKind::Periodo, 4, "Quitados / Atendente", Paid, ChoiceList::Attendants, false},
-    {"btn3", PanelKind::Periodo, 4, "Quit./Atend. s/ Convênios", Paid | Exclude, ChoiceList::Attendants, false},
-    {"btn2", PanelKind::Periodo, 4, "Data do Pagamento", ByPayment, ChoiceList::Attendants, false},
-    {"btn7", PanelKind::Periodo, 4, "Data Pagto/Sem Convênio", Exclude | ByPayment, ChoiceList::Attendants, false},
-    {"btn6", PanelKind::Periodo, 4, "Não Quitados", Unpaid, ChoiceList::Attendants, false},
-    {"btn4", PanelKind::Periodo, 4, "Em Aberto / Sem Convênios", Unpaid | Exclude, ChoiceList::Attendants, false},
-    {"BitBtn3", PanelKind::Periodo, 8, "Quitados sem Convênios", Paid | Exclude, ChoiceList::Attendants, false},
-};
 
 const QString NotAvailableText = QStringLiteral("O relatório \"%1\" ainda não está disponível nesta versão.");
 
@@ -64,14 +33,14 @@ QString SqlDate(const QString &typed)
 
 } // namespace
 
-int Form1::tag(const QString &panel) const
+int Form1::tag(const QWidget *panel) const
 {
-    return control<QWidget>(panel)->property("Tag").toInt();
+    return panel->property("Tag").toInt();
 }
 
-void Form1::setTag(const QString &panel, int code)
+void Form1::setTag(QWidget *panel, int code)
 {
-    control<QWidget>(panel)->setProperty("Tag", code);
+    panel->setProperty("Tag", code);
 }
 
 ReportViewer Form1::viewer() const
@@ -86,39 +55,48 @@ void Form1::NotAvailable(const QString &what)
 
 void Form1::wireReportCommands()
 {
-    for (const CatalogueEntry &entry : Catalogue) {
-        auto *button = control<QPushButton>(QString::fromLatin1(entry.button));
-        button->disconnect(this);
-        connect(button, &QPushButton::clicked, this,
-                [this, &entry] { runCommand(QString::fromLatin1(entry.button), [this, &entry] { OpenReport(entry); }); });
+    // Each report button as its catalogue row says: the report's panel, or word that the
+    // report comes in a later version.
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        const CatalogueEntry *entry = FindCatalogueEntry(button->objectName());
+        if (!entry)
+            continue;
+        connect(button, &QPushButton::clicked, this, [this, button, entry] {
+            runCommand(button->objectName(), [this, button, entry] {
+                if (entry->builder == Builder::Ready)
+                    OpenReport(*entry);
+                else
+                    NotAvailable(button->text().remove(u'&'));
+            });
+        });
     }
-    const auto wire = [this](const char *name, std::function<void()> command) {
-        connect(control<QPushButton>(QString::fromLatin1(name)), &QPushButton::clicked, this,
-                [this, name, command] { runCommand(QString::fromLatin1(name), command); });
+    const auto wire = [this](QPushButton *button, std::function<void()> command) {
+        connect(button, &QPushButton::clicked, this,
+                [this, button, command] { runCommand(button->objectName(), command); });
     };
-    wire("BitBtn4", [this] { MontarPeriodo(); });
-    wire("BitBtn13", [this] { MontarPeriodo3(); });
-    wire("BotMontaRED", [this] { MontarRED(); });
-    wire("BitBtn5", [this] { Cancelar(QStringLiteral("PainelPeriodo")); });
-    wire("BitBtn14", [this] { Cancelar(QStringLiteral("PainelPeriodo3")); });
-    wire("BotCancRED", [this] { Cancelar(QStringLiteral("PainelRED")); });
-    wire("BitBtn31", [this] { Cancelar(QStringLiteral("PainelPeriodoClientes")); });
-    wire("BitBtn23", [this] { Visualizar(); });
-    wire("BitBtn8", [this] { Visualizar(); });
-    wire("btn_Excel", [this] { ExportarExcel(); });
-    wire("btn_ExcelPainelRED", [this] { ExportarExcel(); });
+    wire(ui->BitBtn4, [this] { MontarPeriodo(); });
+    wire(ui->BitBtn13, [this] { MontarPeriodo3(); });
+    wire(ui->BotMontaRED, [this] { MontarRED(); });
+    wire(ui->BitBtn5, [this] { Cancelar(ui->PainelPeriodo); });
+    wire(ui->BitBtn14, [this] { Cancelar(ui->PainelPeriodo3); });
+    wire(ui->BotCancRED, [this] { Cancelar(ui->PainelRED); });
+    wire(ui->BitBtn31, [this] { Cancelar(ui->PainelPeriodoClientes); });
+    wire(ui->BitBtn23, [this] { Visualizar(); });
+    wire(ui->BitBtn8, [this] { Visualizar(); });
+    wire(ui->btn_Excel, [this] { ExportarExcel(); });
+    wire(ui->btn_ExcelPainelRED, [this] { ExportarExcel(); });
 
     // Enter in the period edits moves on to the next control; it never builds.
-    for (const char *name : {"MaskEdit1", "MaskEdit3", "MaskEdit7", "MaskEdit2", "MaskEdit4", "MaskEdit9", "DBComboBox1",
-                             "MaskEditDataI", "MaskEditHoraI", "MaskEditHoraF"})
-        control<QWidget>(QString::fromLatin1(name))->installEventFilter(this);
-    for (const char *panel : {"PainelPeriodo", "PainelPeriodo3", "PainelRED"})
-        setTag(QString::fromLatin1(panel), 0);
-    control<QComboBox>(QStringLiteral("DBComboBox1"))->setEditable(true);
+    for (QWidget *edit : std::initializer_list<QWidget *>{ui->MaskEdit1, ui->MaskEdit3, ui->MaskEdit7, ui->MaskEdit2,
+                                                          ui->MaskEdit4, ui->MaskEdit9, ui->DBComboBox1,
+                                                          ui->MaskEditDataI, ui->MaskEditHoraI, ui->MaskEditHoraF})
+        edit->installEventFilter(this);
+    for (QWidget *panel : {ui->PainelPeriodo, ui->PainelPeriodo3, ui->PainelRED})
+        setTag(panel, 0);
+    ui->DBComboBox1->setEditable(true);
     // The choice list takes typing as well as picking; a typed name is not added to it.
-    auto *choice = control<QComboBox>(QStringLiteral("ComboBox1"));
-    choice->setEditable(true);
-    choice->setInsertPolicy(QComboBox::NoInsert);
+    ui->ComboBox1->setEditable(true);
+    ui->ComboBox1->setInsertPolicy(QComboBox::NoInsert);
 }
 
 void Form1::OpenReport(const CatalogueEntry &entry)
@@ -130,22 +108,22 @@ void Form1::OpenReport(const CatalogueEntry &entry)
     if (entry.closesCDS2)
         DM().CDS2.close();
     DM().ParamEsp.close();
-    if (entry.panel == PanelKind::Delivery) {
+    if (entry.panel == ReportPanel::RED) {
         OpenDeliveryPanel(entry.code);
-    } else if (entry.panel == PanelKind::Periodo) {
+    } else if (entry.panel == ReportPanel::Periodo || entry.panel == ReportPanel::Periodo3Held) {
         OpenPeriodPanel(entry.code);
         if (entry.list != ChoiceList::None)
             FillChoiceList();
     }
     ReReadParamRow();
-    if (entry.panel == PanelKind::Short)
+    if (entry.panel == ReportPanel::Periodo3)
         OpenShortPeriodPanel(entry.code);
     // The first date edit of the panel that is open takes the focus.
-    const QString first = entry.panel == PanelKind::Delivery                                 ? "MaskEditDataI"
-                          : control<QWidget>(QStringLiteral("PainelPeriodo3"))->isVisible() ? "MaskEdit3"
-                                                                                             : "MaskEdit1";
-    if (QWidget *edit = control<QWidget>(first); edit->isVisible())
-        edit->setFocus();
+    MaskEdit *first = entry.panel == ReportPanel::RED       ? ui->MaskEditDataI
+                      : ui->PainelPeriodo3->isVisible() ? ui->MaskEdit3
+                                                        : ui->MaskEdit1;
+    if (first->isVisible())
+        first->setFocus();
 }
 
 // The title and the options are exactly those of the button that opened the panel,
@@ -158,10 +136,10 @@ void Form1::TakeOpenersChoices()
     ReportWorkflow &workflow = AppWorkflow();
     if (opener_->title)
         workflow.setReportTitle(QString::fromUtf8(opener_->title));
-    workflow.ExcludeConvenio = opener_->options & Exclude;
-    workflow.ByPaymentDate = opener_->options & ByPayment;
-    workflow.OnlyUnpaid = opener_->options & Unpaid;
-    workflow.OnlyPaid = opener_->options & Paid;
+    workflow.ExcludeConvenio = opener_->options & ReportOption::ExcludeConvenio;
+    workflow.ByPaymentDate = opener_->options & ReportOption::ByPaymentDate;
+    workflow.OnlyUnpaid = opener_->options & ReportOption::OnlyUnpaid;
+    workflow.OnlyPaid = opener_->options & ReportOption::OnlyPaid;
 }
 
 void Form1::ReReadParamRow()
@@ -175,79 +153,78 @@ void Form1::ReReadParamRow()
         paramEsp.append();
     else
         paramEsp.edit();
-    control<QComboBox>(QStringLiteral("DBComboBox1"))->setEditText(paramEsp.text(QStringLiteral("DESCRICAO")));
+    ui->DBComboBox1->setEditText(paramEsp.text(QStringLiteral("DESCRICAO")));
 }
 
-void Form1::ClosePanels(const QStringList &panels)
+void Form1::ClosePanels(std::initializer_list<QWidget *> panels)
 {
-    for (const QString &panel : panels) {
+    for (QWidget *panel : panels) {
         setTag(panel, 0);
-        control<QWidget>(panel)->hide();
+        panel->hide();
     }
 }
 
-void Form1::ShowPanel(const QString &panel, int code, const QRect &place)
+void Form1::ShowPanel(QWidget *panel, int code, const QRect &place)
 {
     setTag(panel, code);
-    auto *shown = control<QWidget>(panel);
-    shown->setGeometry(place);
-    shown->show();
-    shown->raise();
+    panel->setGeometry(place);
+    panel->show();
+    panel->raise();
 }
 
 void Form1::ShowShortPeriodDates()
 {
     const ClientDataset &paramEsp = DM().ParamEsp;
     const bool filled = paramEsp.active() && !paramEsp.isEmpty();
-    control<MaskEdit>(QStringLiteral("MaskEdit3"))->setText(filled ? ShortDateText(paramEsp, "DATAINICIAL") : QString());
-    control<MaskEdit>(QStringLiteral("MaskEdit4"))->setText(filled ? ShortDateText(paramEsp, "DATAFINAL") : QString());
-    control<QWidget>(QStringLiteral("MaskEdit3"))->setFocus();
+    ui->MaskEdit3->setText(filled ? ShortDateText(paramEsp, "DATAINICIAL") : QString());
+    ui->MaskEdit4->setText(filled ? ShortDateText(paramEsp, "DATAFINAL") : QString());
+    ui->MaskEdit3->setFocus();
 }
 
 void Form1::OpenPeriodPanel(int code)
 {
     if (code == 2 || code == 3 || code == 4 || code == 5 || code == 6 || code == 8) {
-        control<QWidget>(QStringLiteral("Label3"))->setVisible(code != 8);
-        control<QWidget>(QStringLiteral("ComboBox1"))->setVisible(code != 8);
-        ClosePanels({QStringLiteral("PainelPeriodo3"), QStringLiteral("PainelRED")});
-        ShowPanel(QStringLiteral("PainelPeriodo"), code, QRect(190, 120, 379, 233));
+        ui->Label3->setVisible(code != 8);
+        ui->ComboBox1->setVisible(code != 8);
+        ClosePanels({ui->PainelPeriodo3, ui->PainelRED});
+        ShowPanel(ui->PainelPeriodo, code, QRect(190, 120, 379, 233));
         return;
     }
     // The codes without a choice list are held by the hidden PainelPeriodo.
-    setTag(QStringLiteral("PainelPeriodo"), code);
-    control<QWidget>(QStringLiteral("PainelPeriodo"))->hide();
-    ClosePanels({QStringLiteral("PainelRED")});
-    ShowPanel(QStringLiteral("PainelPeriodo3"), 0, QRect(180, 120, 377, 170));
+    setTag(ui->PainelPeriodo, code);
+    ui->PainelPeriodo->hide();
+    ClosePanels({ui->PainelRED});
+    ShowPanel(ui->PainelPeriodo3, 0, QRect(180, 120, 377, 170));
     // The callers run this while the user's row is closed: the dates stay empty.
     ShowShortPeriodDates();
 }
 
 void Form1::OpenShortPeriodPanel(int code)
 {
-    ClosePanels({QStringLiteral("PainelPeriodo"), QStringLiteral("PainelRED")});
-    ShowPanel(QStringLiteral("PainelPeriodo3"), code, QRect(180, 120, 377, 170));
+    ClosePanels({ui->PainelPeriodo, ui->PainelRED});
+    ShowPanel(ui->PainelPeriodo3, code, QRect(180, 120, 377, 170));
     ShowShortPeriodDates();
 }
 
 void Form1::OpenDeliveryPanel(int code)
 {
-    ClosePanels({QStringLiteral("PainelPeriodo3"), QStringLiteral("PainelPeriodo")});
-    ShowPanel(QStringLiteral("PainelRED"), code, QRect(190, 120, 379, 219));
+    ClosePanels({ui->PainelPeriodo3, ui->PainelPeriodo});
+    ShowPanel(ui->PainelRED, code, QRect(190, 120, 379, 219));
 }
 
 void Form1::FillChoiceList()
 {
-    const int code = tag(QStringLiteral("PainelPeriodo"));
+    const int code = tag(ui->PainelPeriodo);
     QString statement, column;
     if (code == 4 || code == 8) {
-        control<QLabel>(QStringLiteral("Label3"))->setText(QStringLiteral("Atendente"));
-        control<QLabel>(QStringLiteral("Label3"))->adjustSize();
+        ui->Label3->setText(QStringLiteral("Atendente"));
+        ui->Label3->adjustSize();
         statement = QStringLiteral("Select Vendedor from TabVend order by Vendedor");
         column = QStringLiteral("Vendedor");
     }
     if (code == 2 || code == 3 || code == 5 || code == 6 || code == 12) {
-        control<QLabel>(QStringLiteral("Label3"))->setText(QStringLiteral("Convênio"));
-        control<QLabel>(QStringLiteral("Label3"))->adjustSize();
+        ui->Label3->setText(QStringLiteral("Convênio"));
+        ui->Label3->adjustSize();
         statement = QStringLiteral("Select Convenio from Convenio order by Convenio");
         column = QStringLiteral("Convenio");
     }
@@ -257,7 +234,7 @@ void Form1::FillChoiceList()
     query.close();
     query.setCommandText(statement);
     query.open();
-    auto *list = control<QComboBox>(QStringLiteral("ComboBox1"));
+    auto *list = ui->ComboBox1;
     list->clear();
     list->addItem(QString());
     for (query.first(); !query.eof(); query.next())
@@ -267,9 +244,9 @@ void Form1::FillChoiceList()
 
 QString Form1::ProductKind() const
 {
-    if (control<QRadioButton>(QStringLiteral("rbManipulados"))->isChecked())
+    if (ui->rbManipulados->isChecked())
         return QStringLiteral("Manipul");
-    if (control<QRadioButton>(QStringLiteral("rbRevenda"))->isChecked())
+    if (ui->rbRevenda->isChecked())
         return QStringLiteral("Revenda");
     return QString();
 }
@@ -281,10 +258,10 @@ void Form1::AddTitleSuffix()
         AppWorkflow().setReportTitle(AppWorkflow().ReportTitle + QStringLiteral(" - ") + kind);
 }
 
-void Form1::StorePeriod(const QString &initialEdit, const QString &finalEdit, const QString &description)
+void Form1::StorePeriod(const MaskEdit *initialEdit, const MaskEdit *finalEdit, const QString &description)
 {
-    const QString initial = SqlDate(control<MaskEdit>(initialEdit)->maskedText());
-    const QString final = SqlDate(control<MaskEdit>(finalEdit)->maskedText());
+    const QString initial = SqlDate(initialEdit->maskedText());
+    const QString final = SqlDate(finalEdit->maskedText());
     const QString user = SqlQuote(AppSession().SessionUser);
     if (description.isEmpty())
         DM().sqlcon1.execute("UPDATE PARAMESP SET DATAINICIAL = '" + initial + "', DATAFINAL = '" + final
@@ -303,14 +280,14 @@ void Form1::MontarPeriodo()
     ReportWorkflow &workflow = AppWorkflow();
     workflow.AttendantFilter.clear();
     workflow.ConvenioFilter.clear();
-    const int code = tag(QStringLiteral("PainelPeriodo"));
-    const QString choice = control<QComboBox>(QStringLiteral("ComboBox1"))->currentText();
+    const int code = tag(ui->PainelPeriodo);
+    const QString choice = ui->ComboBox1->currentText();
     if (code == 4)
         workflow.AttendantFilter = choice.left(40);
     if (code == 2 || code == 3 || code == 5 || code == 6)
         workflow.ConvenioFilter = choice.left(40);
-    StorePeriod(QStringLiteral("MaskEdit1"), QStringLiteral("MaskEdit2"), choice);
-    control<QWidget>(QStringLiteral("PainelPeriodo"))->hide();
+    StorePeriod(ui->MaskEdit1, ui->MaskEdit2, choice);
+    ui->PainelPeriodo->hide();
     repaint();
     DispatchReport();
 }
@@ -319,13 +296,13 @@ void Form1::MontarPeriodo3()
 {
     if (building_)
         return;
-    control<QWidget>(QStringLiteral("Bot_Imprimir"))->hide();
+    ui->Bot_Imprimir->hide();
     AppWorkflow().AttendantFilter.clear();
     AppWorkflow().ConvenioFilter.clear();
-    StorePeriod(QStringLiteral("MaskEdit3"), QStringLiteral("MaskEdit4"), QString());
-    control<QWidget>(QStringLiteral("PainelPeriodo"))->hide();
+    StorePeriod(ui->MaskEdit3, ui->MaskEdit4, QString());
+    ui->PainelPeriodo->hide();
     repaint();
-    switch (tag(QStringLiteral("PainelPeriodo3"))) {
+    switch (tag(ui->PainelPeriodo3)) {
     case 1:
         NotAvailable(QStringLiteral("Curva ABC de matérias primas"));
         return;
@@ -338,7 +315,7 @@ void Form1::MontarPeriodo3()
     default:
         break;
     }
-    if (tag(QStringLiteral("PainelPeriodo")) == 12) {
+    if (tag(ui->PainelPeriodo) == 12) {
         NotAvailable(QStringLiteral("Comissões"));
         return;
     }
@@ -349,12 +326,12 @@ void Form1::MontarRED()
 {
     if (building_)
         return;
-    const QString date = SqlDate(control<MaskEdit>(QStringLiteral("MaskEditDataI"))->maskedText());
+    const QString date = SqlDate(ui->MaskEditDataI->maskedText());
     DM().sqlcon1.execute("UPDATE PARAMESP SET DATAINICIAL = '" + date + "', HORAINICIAL = '"
-                         + control<MaskEdit>(QStringLiteral("MaskEditHoraI"))->maskedText() + "', HORAFINAL = '"
-                         + control<MaskEdit>(QStringLiteral("MaskEditHoraF"))->maskedText() + "' WHERE USUARIO = '"
+                         + ui->MaskEditHoraI->maskedText() + "', HORAFINAL = '"
+                         + ui->MaskEditHoraF->maskedText() + "' WHERE USUARIO = '"
                          + SqlQuote(AppSession().SessionUser) + "'");
-    control<QWidget>(QStringLiteral("PainelRED"))->hide();
+    ui->PainelRED->hide();
     repaint();
     DispatchReport();
 }
@@ -370,12 +347,12 @@ void Form1::DispatchReport()
     } endBuild{building_};
     ClearLog();
     OrderListRequest request{AppSession().SessionUser, AppSettings().SettleInQuoteOption,
-                             control<QRadioButton>(QStringLiteral("rbManipulados"))->isChecked() ? QStringLiteral("M")
-                             : control<QRadioButton>(QStringLiteral("rbRevenda"))->isChecked()  ? QStringLiteral("R")
+                             ui->rbManipulados->isChecked() ? QStringLiteral("M")
+                             : ui->rbRevenda->isChecked()  ? QStringLiteral("R")
                                                                                                  : QString()};
-    if (tag(QStringLiteral("PainelRED")) == 1)
+    if (tag(ui->PainelRED) == 1)
         NotAvailable(QStringLiteral("Rota"));
-    switch (tag(QStringLiteral("PainelPeriodo"))) {
+    switch (tag(ui->PainelPeriodo)) {
     case 4:
         ClearLog();
         if (BuildOrderListByAttendant(DM(), *this, AppWorkflow(), request))
@@ -402,38 +379,38 @@ void Form1::DispatchReport()
     default:
         break;
     }
-    lblStatus->hide();
+    ui->lblStatus->hide();
     QApplication::processEvents();
 }
 
-void Form1::Cancelar(const QString &panel)
+void Form1::Cancelar(QWidget *panel)
 {
     DM().ParamEsp.cancel();
     DM().ParamEsp.close();
-    control<QWidget>(panel)->hide();
+    panel->hide();
 }
 
 void Form1::Visualizar()
 {
     if (building_)
         return;
-    auto *red = control<QWidget>(QStringLiteral("PainelRED"));
-    auto *periodo = control<QWidget>(QStringLiteral("PainelPeriodo"));
+    auto *red = ui->PainelRED;
+    auto *periodo = ui->PainelPeriodo;
     if (red->isVisible()) {
         red->hide();
-        ShowListReport(viewer(), QStringLiteral("PainelRED"), tag(QStringLiteral("PainelRED")));
+        ShowListReport(viewer(), QStringLiteral("PainelRED"), tag(ui->PainelRED));
     }
     if (periodo->isVisible()) {
         TakeOpenersChoices();
         AddTitleSuffix();
         periodo->hide();
         // The order lists by date (code 8) are list reports too: re-shown as such.
-        const int code = tag(QStringLiteral("PainelPeriodo"));
+        const int code = tag(ui->PainelPeriodo);
         if (code == 4 || code == 8)
             ShowListReport(viewer(), QStringLiteral("PainelPeriodo"), code);
         else
-            ShowStatementReport(viewer(), code, tag(QStringLiteral("PainelPeriodo3")),
-                                control<QComboBox>(QStringLiteral("DBComboBox1"))->currentText());
+            ShowStatementReport(viewer(), code, tag(ui->PainelPeriodo3),
+                                ui->DBComboBox1->currentText());
     }
 }
 
@@ -441,6 +418,6 @@ void Form1::ExportarExcel()
 {
     TakeOpenersChoices();
     AddTitleSuffix();
-    control<QWidget>(QStringLiteral("PainelPeriodo"))->hide();
+    ui->PainelPeriodo->hide();
     ShowMessage(QStringLiteral("A exportação para o Excel ainda não está disponível nesta versão."));
 }

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/cp1252.h"
 #include "platform/messages.h"
+#include "ui_form1.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -62,17 +63,17 @@ void Form1::SignIn()
     DataModule &dm = DM();
     QDir().mkdir(settings.ExeFolder + QStringLiteral("LOG"));
 
-    if (EditNome->text().isEmpty()) {
+    if (ui->EditNome->text().isEmpty()) {
         ShowMessage(QStringLiteral("Não foi informado o Nome do Usuário."));
-        EditNome->setFocus();
+        ui->EditNome->setFocus();
         return;
     }
     // Outside the Windows character set a character would become "?" and match the wrong user.
-    if (!FitsWindows1252(EditNome->text()) || !FitsWindows1252(EditSenhaU->text())) {
+    if (!FitsWindows1252(ui->EditNome->text()) || !FitsWindows1252(ui->EditSenhaU->text())) {
         ShowMessage(QStringLiteral("O nome e a senha só podem ter caracteres do alfabeto latino."));
         return;
     }
-    const QString name = EditNome->text().toUpper();
+    const QString name = ui->EditNome->text().toUpper();
     const QString encodedName = EncodeCredential(name).left(60);
 
     dm.Usuarios.close();
@@ -80,16 +81,16 @@ void Form1::SignIn()
                                + SqlQuote(encodedName) + "'");
     dm.Usuarios.open();
     if (dm.Usuarios.text(QStringLiteral("USUARIO")) != encodedName) {
-        ShowMessage(NotAuthorized(EditNome->text()));
-        EditNome->setFocus();
+        ShowMessage(NotAuthorized(ui->EditNome->text()));
+        ui->EditNome->setFocus();
         dm.Usuarios.close();
         return;
     }
     session.SessionAccess = dm.Usuarios.text(QStringLiteral("ACESSO")).left(40);
     const QString storedPassword = dm.Usuarios.text(QStringLiteral("SENHA")).left(20);
-    if (EncodeCredential(EditSenhaU->text().toUpper()) != storedPassword) {
+    if (EncodeCredential(ui->EditSenhaU->text().toUpper()) != storedPassword) {
         ShowMessage(QStringLiteral("Senha incorreta. Tente novamente."));
-        EditSenhaU->setFocus();
+        ui->EditSenhaU->setFocus();
         dm.Usuarios.close();
         return;
     }
@@ -98,29 +99,29 @@ void Form1::SignIn()
     dm.Usuarios.close();
 
     if (!AccessTestPasses(session.SessionAccess, 6, 7, name)) {
-        ShowMessage(NotAuthorized(EditNome->text()));
-        EditNome->setFocus();
+        ShowMessage(NotAuthorized(ui->EditNome->text()));
+        ui->EditNome->setFocus();
         return;
     }
-    PainelLogin->hide();
-    EditNome->clear();
-    EditSenhaU->clear();
+    ui->PainelLogin->hide();
+    ui->EditNome->clear();
+    ui->EditSenhaU->clear();
     signedIn_ = true; // "Cancela" is no longer the cancel button
-    control<QWidget>(QStringLiteral("GroupBox11"))->show();
+    ui->GroupBox11->show();
     EnableReportButtons();
-    Memo1->show();
+    ui->Memo1->show();
     session.SessionUser = name.left(60);
     dm.sessionUser = session.SessionUser;
 
     if (FindWorkstation().isEmpty()) {
         ShowMessage(QStringLiteral("Não foi identificada uma área de trabalho para o usuáro ")
-                    + EditNome->text().toUpper());
+                    + ui->EditNome->text().toUpper());
         close();
         return;
     }
     LoadUserParamRow();
     // The first report, never "&Sair" (a Space there would end the program).
-    control<QWidget>(ReportButtonNames.first())->setFocus();
+    ui->BitBtn1->setFocus();
 
     dm.DadosGer.close();
     dm.DadosGer.setCommandText("Select " + DadosGerColumns + " from DADOSGER where CGC = '"
@@ -137,7 +138,7 @@ QString Form1::FindWorkstation()
     Session &session = AppSession();
     DataModule &dm = DM();
     session.WorkstationCode.clear();
-    EditNome->setText(session.SessionUser);
+    ui->EditNome->setText(session.SessionUser);
 
     const QString user = session.SessionUser.toUpper();
     dm.Estacoes.close();
@@ -169,8 +170,8 @@ QString Form1::FindWorkstation()
     dm.ParamEsp.setCommandText("Select " + ParamEspColumns + " from PARAMESP Where USUARIO = '"
                                + SqlQuote(session.SessionUser) + "'");
     dm.ParamEsp.open();
-    control<MaskEdit>(QStringLiteral("MaskEdit1"))->setText(ShortDate(dm.ParamEsp, QStringLiteral("DATAINICIAL")));
-    control<MaskEdit>(QStringLiteral("MaskEdit2"))->setText(ShortDate(dm.ParamEsp, QStringLiteral("DATAFINAL")));
+    ui->MaskEdit1->setText(ShortDate(dm.ParamEsp, QStringLiteral("DATAINICIAL")));
+    ui->MaskEdit2->setText(ShortDate(dm.ParamEsp, QStringLiteral("DATAFINAL")));
     dm.ParamEsp.close();
     dm.Estacoes.close();
     return result;
@@ -200,10 +201,10 @@ void Form1::LoadUserParamRow()
         paramEsp.setValue(QStringLiteral("HORAFINAL"), now.time());
         paramEsp.post();
     }
-    control<MaskEdit>(QStringLiteral("MaskEditDataI"))->setText(ShortDate(paramEsp, QStringLiteral("DATAINICIAL")));
-    control<MaskEdit>(QStringLiteral("MaskEditHoraI"))
+    ui->MaskEditDataI->setText(ShortDate(paramEsp, QStringLiteral("DATAINICIAL")));
+    ui->MaskEditHoraI
         ->setText(paramEsp.isNull("HORAINICIAL") ? QString() : FormatTime("hh:nn", paramEsp.time("HORAINICIAL")));
-    control<MaskEdit>(QStringLiteral("MaskEditHoraF"))
+    ui->MaskEditHoraF
         ->setText(paramEsp.isNull("HORAFINAL") ? QString() : FormatTime("hh:nn", paramEsp.time("HORAFINAL")));
     paramEsp.close();
 }

@@ -1,7 +1,44 @@
 #include "app/widgets.h"
 
+#include <QEvent>
+#include <QFontDatabase>
 #include <QPainter>
 #include <QTimer>
+
+void Paint(QWidget *w, const QColor &background)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, background);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+void TextColour(QWidget *w, const QColor &colour)
+{
+    QPalette p = w->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::WindowText, colour);
+        p.setColor(group, QPalette::ButtonText, colour);
+    }
+    w->setPalette(p);
+}
+
+QFont PixelFont(const QString &family, int pixels, bool bold)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QFont TextViewFont(int pixels, bool bold)
+{
+    QFont font = PixelFont(QStringLiteral("Consolas"), pixels, bold);
+    font.setStyleHint(QFont::Monospace);
+    if (!QFontDatabase::families().contains(QStringLiteral("Consolas")))
+        font.setFamilies({QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
+    return font;
+}
 
 PieGauge::PieGauge(QWidget *parent) : QWidget(parent)
 {
@@ -42,11 +79,11 @@ void PieGauge::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const int side = std::min(width(), height()) - 4;
     const QRectF circle((width() - side) / 2.0, (height() - side) / 2.0, side, side);
-    painter.setPen(QPen(QColor(0, 0, 128), 1));
+    painter.setPen(QPen(Navy, 1));
     painter.setBrush(Qt::white);
     painter.drawEllipse(circle);
     const int percent = percentDone();
-    painter.setBrush(QColor(0, 0, 128));
+    painter.setBrush(Navy);
     if (percent >= 100)
         painter.drawEllipse(circle);
     else if (percent > 0)
@@ -79,8 +116,14 @@ QString QtInputMask(const QString &systemMask)
     return mask + QStringLiteral("; ");
 }
 
-MaskEdit::MaskEdit(const QString &systemMask, QWidget *parent) : QLineEdit(parent)
+MaskEdit::MaskEdit(QWidget *parent) : QLineEdit(parent)
 {
+    setSystemMask(QStringLiteral("!99/99/00;1;_"));
+}
+
+void MaskEdit::setSystemMask(const QString &systemMask)
+{
+    systemMask_ = systemMask;
     setInputMask(QtInputMask(systemMask));
 }
 
@@ -91,4 +134,20 @@ void MaskEdit::focusInEvent(QFocusEvent *event)
         setCursorPosition(0);
         selectAll();
     });
+}
+
+TitleBar::TitleBar(QWidget *panel) : QLabel(panel)
+{
+    Paint(this, Navy);
+    TextColour(this, Qt::white);
+    setFont(PixelFont(QStringLiteral("Arial"), 13, true));
+    if (panel)
+        panel->installEventFilter(this);
+}
+
+bool TitleBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parent() && event->type() == QEvent::Resize)
+        setGeometry(1, 1, parentWidget()->width() - 2, height());
+    return false;
 }

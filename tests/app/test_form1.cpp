@@ -4,6 +4,7 @@
 #include "app/widgets.h"
 #include "data/datamodule.h"
 #include "platform/messages.h"
+#include "reports/catalogue.h"
 #include "tests/support/testdb.h"
 #include "tests/support/window.h"
 #include "tools/demo_data.h"
@@ -182,6 +183,29 @@ private Q_SLOTS:
     {
         for (const QString &name : Form1::ReportButtonNames)
             QVERIFY2(!ctl<QPushButton>(name)->isEnabled(), qPrintable(name));
+    }
+
+    void eachReportButtonDoesWhatItsCatalogueRowSays()
+    {
+        for (const CatalogueEntry &entry : ReportCatalogue()) {
+            auto *button = ctl<QPushButton>(QString::fromLatin1(entry.button));
+            QVERIFY2(button, entry.button);
+            messages->messages.clear();
+            // The wiring, also of the buttons the user cannot reach yet (disabled, or on a hidden box).
+            Q_EMIT button->clicked();
+            if (entry.builder == Builder::Later) {
+                const QString caption = button->text().remove('&');
+                QCOMPARE(messages->messages,
+                         QStringList{"O relatório \"" + caption + "\" ainda não está disponível nesta versão."});
+                continue;
+            }
+            QVERIFY2(messages->messages.isEmpty(), entry.button);
+            auto *panel = ctl<QWidget>("PainelPeriodo");
+            QVERIFY2(panel->isVisible(), entry.button);
+            QCOMPARE(panel->property("Tag").toInt(), entry.code);
+            QCOMPARE(AppWorkflow().ReportTitle, QString::fromUtf8(entry.title));
+            QCOMPARE(ctl<QWidget>("ComboBox1")->isVisible(), !entry.listHidden);
+        }
     }
 
     void unavailableReportSaysSo()
