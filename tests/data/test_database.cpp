@@ -5,8 +5,16 @@
 #include "data/schema.h"
 #include "tests/support/testdb.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
 
 class TestDatabase_ : public QObject {
     Q_OBJECT
@@ -150,6 +158,49 @@ private Q_SLOTS:
         QCOMPARE(sqlcon2.query("select count(*) N from COMPONEN")[0].integer("N"), 1);
         QCOMPARE(t->db().query("select count(*) N from COMPONEN")[0].integer("N"), 0);
     }
+
+#ifndef KORVINET_ON_SERVER
+    // A central server that never answers (a host gone, a firewall dropping the packets)
+    // must not freeze the program for minutes: the connection gives up after 15 s with a
+    // message naming the database. Stand-in: a listener whose queue is full, so that new
+    // connections are never answered.
+    void serverThatNeverAnswersGivesUp()
+    {
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QVERIFY(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+        QVERIFY(::listen(listener, 0) == 0);
+        socklen_t length = sizeof address;
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+        std::vector<int> queued;
+        for (int i = 0; i < 3; ++i) {
+            queued.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+            ::connect(queued.back(), reinterpret_cast<sockaddr *>(&address), sizeof address);
+        }
+        QTest::qWait(200);
+
+        const QString where = QString("127.0.0.1/%1:C:\\zephiron\\DADOS\\zephiron.bd").arg(ntohs(address.sin_port));
+        Database db("silent");
+        db.configure(MainConnectionParams(where));
+        QElapsedTimer waited;
+        waited.start();
+        QString message;
+        try {
+            db.open();
+        } catch (const DatabaseError &error) {
+            message = error.message();
+        }
+        const qint64 elapsed = waited.elapsed();
+        for (int fd : queued)
+            ::close(fd);
+        ::close(listener);
+        QCOMPARE(message, "Não foi possível conectar ao banco de dados " + where
+                              + ".\rO servidor não respondeu em 15 segundos.");
+        QVERIFY2(elapsed >= 14000 && elapsed < 20000, qPrintable(QString::number(elapsed)));
+    }
+#endif
 };
 
 QTEST_GUILESS_MAIN(TestDatabase_)
