@@ -300,21 +300,19 @@ bool Database::isOpen() const
 Rows Database::query(const QString &sql)
 {
     open();
-    QSqlQuery q(connection());
-    q.setForwardOnly(true);
-    if (!q.exec(sql))
-        fail(q.lastError(), sql);
-    Rows rows = ReadRows(q);
-    if (q.lastError().isValid())
-        fail(q.lastError(), sql);
-    return rows;
+    return queryOn(connection(), sql);
 }
 
 Rows Database::queryCommitted(const QString &sql)
 {
     openConnection(sideConnection());
     // Outside any explicit transaction each query runs in a fresh one of its own.
-    QSqlQuery q(sideConnection());
+    return queryOn(sideConnection(), sql);
+}
+
+Rows Database::queryOn(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(sql))
         fail(q.lastError(), sql);

@@ -139,6 +139,7 @@ private:
     QSqlDatabase connection();
     QSqlDatabase sideConnection();
     void openConnection(QSqlDatabase db);
+    Rows queryOn(QSqlDatabase db, const QString &sql);
     [[noreturn]] void fail(const QSqlError &error, const QString &sql);
     QString name_;
     ConnectionParams params_;

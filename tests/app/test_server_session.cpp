@@ -20,6 +20,42 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace {
+
+// The GERENTE of workstation 01 signed in on the real window, started as from drive C (its
+// own database on the server) with the central server in ZEPHIRON.INI.
+struct CentralWindow {
+    explicit CentralWindow(TestDatabase &central)
+    {
+        AddUser(central.db(), "GERENTE", "1234", false);
+        AddWorkstation(central.db(), "01", "GERENTE", "12345678000195");
+        QFile ini(central.folder() + "/ZEPHIRON.INI");
+        if (!ini.open(QIODevice::WriteOnly))
+            qFatal("cannot write ZEPHIRON.INI");
+        ini.write(ToWindows1252(CentralServerLabel + " " + TestServerHost() + "\r\n"));
+        ini.close();
+        CreateDM();
+        form = std::make_unique<Form1>();
+        if (!form->Create(central.folder() + '/'))
+            qFatal("window not created");
+        DM().sqlcon1.setDatabaseString(TestServerHost() + ":C:\\zephiron\\Dados\\ZEPHIRON.BD");
+        form->show();
+        form->control<QLineEdit>("EditNome")->setText("gerente");
+        form->control<QLineEdit>("EditSenhaU")->setText("1234");
+        form->control<QPushButton>("BotOkSenha")->click();
+    }
+    ~CentralWindow()
+    {
+        form.reset();
+        DestroyDM();
+    }
+
+    MessageRecorder messages;
+    std::unique_ptr<Form1> form;
+};
+
+} // namespace
+
 class TestServerSession : public QObject {
     Q_OBJECT
 
@@ -39,29 +75,10 @@ private Q_SLOTS:
 
     void signInMovesToTheCentralServer()
     {
-        AddUser(central->db(), "GERENTE", "1234", false);
-        AddWorkstation(central->db(), "01", "GERENTE", "12345678000195");
         exec("INSERT INTO DADOSGER (FARMACIA, CGC) VALUES ('Central', '12345678000195')");
-        QFile ini(central->folder() + "/ZEPHIRON.INI");
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(ToWindows1252(CentralServerLabel + " " + TestServerHost() + "\r\n"));
-        ini.close();
-
-        MessageRecorder messages;
-        CreateDM();
-        struct DestroyAtEnd {
-            ~DestroyAtEnd() { DestroyDM(); }
-        } destroyDM;
         {
-            Form1 form;
-            QVERIFY(form.Create(central->folder() + '/'));
-            // As when started from drive C: the workstation's own server.
-            DM().sqlcon1.setDatabaseString(TestServerHost() + ":C:\\zephiron\\Dados\\ZEPHIRON.BD");
-            form.show();
-            form.control<QLineEdit>("EditNome")->setText("gerente");
-            form.control<QLineEdit>("EditSenhaU")->setText("1234");
-            form.control<QPushButton>("BotOkSenha")->click();
-            QCOMPARE(messages.messages.join("|"), QString());
+            CentralWindow window(*central);
+            QCOMPARE(window.messages.messages.join("|"), QString());
             QCOMPARE(DM().sqlcon1.databaseString(), TestServerHost() + ":C:\\zephiron\\DADOS\\zephiron.bd");
             QCOMPARE(DM().sqlcon1.target().host, TestServerHost());
             QCOMPARE(DM().DadosGer.text("FARMACIA"), QString("Central"));
@@ -76,42 +93,26 @@ private Q_SLOTS:
         const QString state = qEnvironmentVariable("KORVINET_TEST_SERVER_STATE");
         if (state.isEmpty())
             QSKIP("the test server's state folder is not known (make test sets KORVINET_TEST_SERVER_STATE)");
-        AddUser(central->db(), "GERENTE", "1234", false);
-        AddWorkstation(central->db(), "01", "GERENTE", "12345678000195");
-        QFile ini(central->folder() + "/ZEPHIRON.INI");
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(ToWindows1252(CentralServerLabel + " " + TestServerHost() + "\r\n"));
-        ini.close();
         const auto server = [&](const QString &action) {
             return QProcess::execute(TEST_SERVER_SCRIPT, {action, state}) == 0;
         };
-
-        MessageRecorder messages;
-        CreateDM();
-        struct DestroyAtEnd {
-            ~DestroyAtEnd() { DestroyDM(); }
-        } destroyDM;
-        Form1 form;
-        QVERIFY(form.Create(central->folder() + '/'));
-        DM().sqlcon1.setDatabaseString(TestServerHost() + ":C:\\zephiron\\Dados\\ZEPHIRON.BD");
-        form.show();
-        form.control<QLineEdit>("EditNome")->setText("gerente");
-        form.control<QLineEdit>("EditSenhaU")->setText("1234");
-        form.control<QPushButton>("BotOkSenha")->click();
+        CentralWindow window(*central);
+        Form1 &form = *window.form;
+        QStringList &messages = window.messages.messages;
         QVERIFY(form.signedIn());
         central->db().close();
 
         QVERIFY(server("stop"));
         form.control<QPushButton>("BitBtn6")->click();
         QVERIFY(server("start"));
-        QCOMPARE(messages.messages.size(), 1);
+        QCOMPARE(messages.size(), 1);
         const QString expected = "Não foi possível conectar ao banco de dados " + TestServerHost()
                                  + ":C:\\zephiron\\DADOS\\zephiron.bd.\r";
-        QVERIFY2(messages.messages[0].startsWith(expected), qPrintable(messages.messages[0]));
-        QVERIFY(messages.messages[0].size() > expected.size()); // the server's own text
+        QVERIFY2(messages[0].startsWith(expected), qPrintable(messages[0]));
+        QVERIFY(messages[0].size() > expected.size()); // the server's own text
 
         form.control<QPushButton>("BitBtn6")->click();
-        QCOMPARE(messages.messages.size(), 1);
+        QCOMPARE(messages.size(), 1);
         QVERIFY(form.control<QWidget>("PainelPeriodo")->isVisible());
         QCOMPARE(form.control<QComboBox>("ComboBox1")->count(), 1); // the empty first item; no attendants here
     }

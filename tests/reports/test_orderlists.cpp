@@ -55,6 +55,14 @@ class TestOrderLists : public QObject {
                  .arg(imported));
     }
 
+    // The server refuses the staging row of that order, as a constraint would.
+    void refuseStagingOf(int order)
+    {
+        exec("CREATE EXCEPTION PEDIDO_RECUSADO 'Pedido recusado pelo servidor'");
+        exec(QString("CREATE TRIGGER RECUSA FOR RP_LISTPED BEFORE INSERT AS BEGIN IF (NEW.NPEDIDO = %1) THEN "
+                     "EXCEPTION PEDIDO_RECUSADO; END").arg(order));
+    }
+
     QList<int> listed(const QString &title)
     {
         QList<int> numbers;
@@ -251,9 +259,7 @@ private Q_SLOTS:
     // the next builds and "Visualizar" see exactly what the server holds.
     void refusedRowKeepsTheRowsBeforeIt()
     {
-        exec("CREATE EXCEPTION PEDIDO_RECUSADO 'Pedido recusado pelo servidor'");
-        exec("CREATE TRIGGER RECUSA FOR RP_LISTPED BEFORE INSERT AS BEGIN IF (NEW.NPEDIDO = 3) THEN "
-             "EXCEPTION PEDIDO_RECUSADO; END");
+        refuseStagingOf(3);
         ScriptedProgram program(*fixture);
         const ScriptResult result = program.run("output pdf " + program.folder() + "/lista.pdf\n" + SignIn +
                                                 "click BitBtn6\n" + Period("01/11/26", "30/11/26") +
@@ -281,9 +287,7 @@ private Q_SLOTS:
     // Sorted by attendant as stored (Ana Paula, BRUNO, bruno), the build stops at order 3.
     void refusedRowStopsTheBuildWhereItIs()
     {
-        exec("CREATE EXCEPTION PEDIDO_RECUSADO 'Pedido recusado pelo servidor'");
-        exec("CREATE TRIGGER RECUSA FOR RP_LISTPED BEFORE INSERT AS BEGIN IF (NEW.NPEDIDO = 3) THEN "
-             "EXCEPTION PEDIDO_RECUSADO; END");
+        refuseStagingOf(3);
         ScriptedProgram program(*fixture);
         const ScriptResult result =
             program.run(SignIn + "click BitBtn6\n" + Period("01/11/26", "30/11/26") + "click BitBtn4\n");
