@@ -103,6 +103,7 @@ private:
     void MontarRED();
     void Cancelar(QWidget *panel);
     void Visualizar();
+    void ShowStatement();
     void ExportarExcel();
     void NotAvailable(const QString &what);
     void StorePeriod(const MaskEdit *initialEdit, const MaskEdit *finalEdit, const QString &description);

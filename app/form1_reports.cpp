@@ -11,6 +11,7 @@
 #include "output/rm.h"
 #include "platform/messages.h"
 #include "reports/catalogue.h"
+#include "reports/convenios.h"
 #include "reports/orderlists.h"
 #include "ui_form1.h"
 
@@ -346,10 +347,11 @@ void Form1::DispatchReport()
         ~EndBuild() { flag = false; }
     } endBuild{building_};
     ClearLog();
-    OrderListRequest request{AppSession().SessionUser, AppSettings().SettleInQuoteOption,
-                             ui->rbManipulados->isChecked() ? QStringLiteral("M")
-                             : ui->rbRevenda->isChecked()  ? QStringLiteral("R")
-                                                                                                 : QString()};
+    const QString kind = ui->rbManipulados->isChecked() ? QStringLiteral("M")
+                         : ui->rbRevenda->isChecked()   ? QStringLiteral("R")
+                                                        : QString();
+    const OrderListRequest request{AppSession().SessionUser, AppSettings().SettleInQuoteOption, kind};
+    const StatementRequest statement{AppSession().SessionUser, AppSettings().SettleInQuoteOption, kind};
     if (tag(ui->PainelRED) == 1)
         NotAvailable(QStringLiteral("Rota"));
     switch (tag(ui->PainelPeriodo)) {
@@ -364,10 +366,20 @@ void Form1::DispatchReport()
         ShowListReport(viewer(), QStringLiteral("PainelPeriodo"), 8);
         break;
     case 2:
+        BuildUnsettledFormulaStatement(DM(), *this, AppWorkflow(), statement);
+        ShowStatement();
+        break;
     case 3:
+        BuildSettledFormulaStatement(DM(), *this, AppWorkflow(), statement);
+        ShowStatement();
+        break;
     case 5:
+        BuildUnsettledOrderStatement(DM(), *this, AppWorkflow(), statement);
+        ShowStatement();
+        break;
     case 6:
-        NotAvailable(QStringLiteral("Convênios"));
+        BuildSettledOrderStatement(DM(), *this, AppWorkflow(), statement);
+        ShowStatement();
         break;
     case 7:
     case 72:
@@ -409,9 +421,15 @@ void Form1::Visualizar()
         if (code == 4 || code == 8)
             ShowListReport(viewer(), QStringLiteral("PainelPeriodo"), code);
         else
-            ShowStatementReport(viewer(), code, tag(ui->PainelPeriodo3),
-                                ui->DBComboBox1->currentText());
+            ShowStatement();
     }
+}
+
+// The statement reports take the convênio from the box bound to the user's stored choice.
+void Form1::ShowStatement()
+{
+    AppWorkflow().ConvenioFilter = ui->DBComboBox1->currentText().left(40);
+    ShowStatementReport(viewer(), tag(ui->PainelPeriodo), tag(ui->PainelPeriodo3), AppWorkflow().ConvenioFilter);
 }
 
 void Form1::ExportarExcel()

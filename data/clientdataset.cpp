@@ -14,20 +14,40 @@ void ClientDataset::open()
     if (active())
         return;
     const Rows rows = connection_.query(commandText_);
-    columns_ = rows.columns;
-    index_.clear();
-    for (int i = 0; i < columns_.size(); ++i)
-        index_.insert(columns_[i].toUpper(), i);
+    setColumns(rows.columns);
     rows_.clear();
     rows_.reserve(rows.size());
     for (const Row &row : rows)
         rows_.push_back(row.values());
-    insert_.reset();
     state_ = DatasetState::Browse;
     rebuildVisible();
     goToFirstRow();
     if (!visible_.empty())
         scrolled();
+}
+
+void ClientDataset::openForAppend()
+{
+    if (active())
+        return;
+    setColumns(connection_.columnsOf(commandText_));
+    rows_.clear();
+    state_ = DatasetState::Browse;
+    rebuildVisible();
+    goToFirstRow();
+}
+
+void ClientDataset::setColumns(const QStringList &columns)
+{
+    // The prepared insert stays while the columns do: reopening for the next row of a
+    // build costs no new statement.
+    if (columns == columns_ && !columns_.isEmpty())
+        return;
+    columns_ = columns;
+    index_.clear();
+    for (int i = 0; i < columns_.size(); ++i)
+        index_.insert(columns_[i].toUpper(), i);
+    insert_.reset();
 }
 
 void ClientDataset::goToFirstRow()
@@ -58,7 +78,6 @@ void ClientDataset::close()
     visible_.clear();
     current_ = -1;
     eof_ = true;
-    insert_.reset();
 }
 
 void ClientDataset::requireActive() const

@@ -34,6 +34,9 @@ public:
     QString commandText() const { return commandText_; }
 
     void open();
+    // Opens with the statement's columns but none of its rows: a staging dataset that
+    // only appends needs no copy of the table it writes to.
+    void openForAppend();
     void close();
     bool active() const { return state_ != DatasetState::Inactive; }
     DatasetState state() const { return state_; }
@@ -95,6 +98,7 @@ private:
     int column(const QString &field) const;
     QList<QVariant> &currentRow();
     const QList<QVariant> &currentRow() const;
+    void setColumns(const QStringList &columns);
     void rebuildVisible();
     void goToFirstRow();
     void eraseCurrentRow();

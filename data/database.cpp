@@ -322,6 +322,16 @@ Rows Database::queryOn(QSqlDatabase db, const QString &sql)
     return rows;
 }
 
+QStringList Database::columnsOf(const QString &sql)
+{
+    // The driver describes a result only once it has run: "first 0" runs it for no row.
+    static const QRegularExpression select(QStringLiteral("^\\s*select\\s"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = select.match(sql);
+    const QString empty = match.hasMatch() ? match.captured(0) + QStringLiteral("first 0 ") + sql.mid(match.capturedEnd())
+                                           : sql;
+    return query(empty).columns;
+}
+
 int Database::execute(const QString &sql)
 {
     open();

@@ -122,6 +122,8 @@ public:
     // Reads what other workstations have committed, outside this connection's transaction
     // (a side connection of its own), e.g. the key another workstation has just taken.
     Rows queryCommitted(const QString &sql);
+    // The result columns of a query, from preparing it: no row is read.
+    QStringList columnsOf(const QString &sql);
     // Runs a statement without rows and returns the number of rows it changed.
     int execute(const QString &sql);
     PreparedStatement prepare(const QString &sql);

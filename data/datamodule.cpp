@@ -168,8 +168,8 @@ void DataModule::wireKeys()
     wire(ListEntr, listEntrKeys_, QStringLiteral("CODLISTENTR"));
     wire(ListPed, listPedKeys_, QStringLiteral("CODLISTPED"));
 
-    FeConv.onApplyError = [this](ClientDataset &, const DatabaseError &) {
-        WriteFeConvDiagnostic();
+    FeConv.onApplyError = [this](ClientDataset &, const DatabaseError &error) {
+        WriteFeConvDiagnostic(error);
         return ApplyErrorAction::Ignore;
     };
 }
@@ -245,25 +245,36 @@ void DataModule::LoadComponents()
     Compedid.open();
 }
 
-void DataModule::WriteFeConvDiagnostic()
+// The lines name the refused row and the builder's result row (CDS2) it came from. A
+// builder whose result lacks one of those columns (the order statements have no formula)
+// gets the lines up to there and then the server's refusal itself, to handle as its own.
+void DataModule::WriteFeConvDiagnostic(const DatabaseError &refusal)
 {
     const auto line = [this](const QString &label, const QString &value) {
         if (log)
             log->appendLine(label + value);
     };
+    const auto result = [this, &refusal](const char *column) -> const ClientDataset & {
+        if (!CDS2.active() || !CDS2.hasField(column))
+            throw refusal;
+        return CDS2;
+    };
+    const auto date = [](const ClientDataset &dataset, const char *column) {
+        return dataset.isNull(column) ? QString() : FormatDate("dd/mm/yy", dataset.date(column));
+    };
     line(" ", QString());
     line("Codigo..........: ", QString::number(FeConv.integer("CODIGO")));
     line("Usuario.........: ", sessionUser.left(40));
     line(QString::fromUtf8("Observação......: "), reportTitle.left(30));
-    line(QString::fromUtf8("Convênio........: "), CDS2.text("CONVENIO").left(40));
+    line(QString::fromUtf8("Convênio........: "), result("CONVENIO").text("CONVENIO").left(40));
     line("Cliente.........: ", FeConv.text("CLIENTE"));
     line("Telefone........: ", FeConv.text("TELEFONE"));
     line("Pedido..........: ", FeConv.text("PEDIDO"));
-    line("Data............: ", FeConv.isNull("DATA") ? QString() : FormatDate("dd/mm/yy", FeConv.date("DATA")));
+    line("Data............: ", date(FeConv, "DATA"));
     line("Formula.........: ", FeConv.text("FORMULA"));
-    line("QDE.............: ", CDS2.text("QDEROTULOS"));
+    line("QDE.............: ", result("QDEROTULOS").text("QDEROTULOS"));
     line("PrecoUnit.......: ", FormatFloat("0.00", FeConv.number("PRUNIT")));
-    line("Preco Total.....: ", FormatFloat("0.00", CDS2.number("PRECOFORMULA")));
-    line("Data Inicial....: ", CDS2.isNull("DATAINICIAL") ? QString() : FormatDate("dd/mm/yy", CDS2.date("DATAINICIAL")));
-    line("Data Final......: ", CDS2.isNull("DATAFINAL") ? QString() : FormatDate("dd/mm/yy", CDS2.date("DATAFINAL")));
+    line("Preco Total.....: ", FormatFloat("0.00", result("PRECOFORMULA").number("PRECOFORMULA")));
+    line("Data Inicial....: ", date(result("DATAINICIAL"), "DATAINICIAL"));
+    line("Data Final......: ", date(result("DATAFINAL"), "DATAFINAL"));
 }

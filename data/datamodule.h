@@ -70,7 +70,7 @@ private:
     void wireDisplayFormats();
     void LoadOrderDetails();
     void LoadComponents();
-    void WriteFeConvDiagnostic();
+    void WriteFeConvDiagnostic(const DatabaseError &refusal);
 
     // Keys are read once while a dataset is open and then counted locally; a key that
     // another workstation took meanwhile is read again and the row retried.

@@ -2,7 +2,7 @@
 
 namespace {
 
-// A row is Builder::Later unless it says Ready: this version builds the order lists.
+// A row is Builder::Later unless it says Ready: the reports this version builds.
 const CatalogueEntry Catalogue[] = {
     // Entregas em Domicilio
     {.button = "BitBtn1", .panel = ReportPanel::RED, .code = 1,
@@ -48,16 +48,16 @@ const CatalogueEntry Catalogue[] = {
     // Convênios
     {.button = "BitBtn7", .panel = ReportPanel::Periodo, .code = 5, .title = "Não Quitado",
      .list = ChoiceList::Convenios,
-     .output = ReportOutput::Report, .report = "FechamentoConv", .closesCDS2 = true},
+     .output = ReportOutput::Report, .report = "FechamentoConv", .closesCDS2 = true, .builder = Builder::Ready},
     {.button = "BitBtn9", .panel = ReportPanel::Periodo, .code = 6, .title = "Quitado",
      .list = ChoiceList::Convenios,
-     .output = ReportOutput::Report, .report = "FechamentoConv", .closesCDS2 = true},
+     .output = ReportOutput::Report, .report = "FechamentoConv", .closesCDS2 = true, .builder = Builder::Ready},
     {.button = "btn8", .panel = ReportPanel::Periodo, .code = 2, .title = "Não Quitado / Fórmulas",
      .list = ChoiceList::Convenios,
-     .output = ReportOutput::Report, .report = "FeConvNaoQuitFormulas", .closesCDS2 = true},
+     .output = ReportOutput::Report, .report = "FeConvNaoQuitFormulas", .closesCDS2 = true, .builder = Builder::Ready},
     {.button = "btn9", .panel = ReportPanel::Periodo, .code = 3, .title = "Quitado / Fórmulas",
      .list = ChoiceList::Convenios,
-     .output = ReportOutput::Report, .report = "FeConvNaoQuitFormulas", .closesCDS2 = true},
+     .output = ReportOutput::Report, .report = "FeConvNaoQuitFormulas", .closesCDS2 = true, .builder = Builder::Ready},
 
     // Curva ABC
     {.button = "BitBtn12", .panel = ReportPanel::Periodo3, .code = 1, .title = "Curva ABC",

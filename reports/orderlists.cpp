@@ -3,6 +3,7 @@
 #include "data/columns.h"
 #include "data/format.h"
 #include "data/staging.h"
+#include "reports/userperiod.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 
@@ -11,8 +12,6 @@
 #include <QFileInfo>
 
 namespace {
-
-const QString Rule = QStringLiteral("--------------------------------------------------------");
 
 const QString QdeFormulas = QStringLiteral(
     "case when(pedidos.qdeformulas > 0) then pedidos.qdeformulas else (Select Sum(Itens.Qde) from  Itens where "
@@ -24,17 +23,6 @@ QString PeriodClause(const ReportWorkflow &workflow, const QString &initial, con
     const QString column = workflow.ByPaymentDate ? QStringLiteral("pedidos.datapagamento")
                                                   : QStringLiteral("pedidos.datapedido");
     return " and (" + column + " BETWEEN '" + initial + "' AND '" + final + "')";
-}
-
-// The user's period from the PARAMESP row, as "mm/dd/yy".
-void ReadPeriod(DataModule &dm, const QString &sessionUser, QString *initial, QString *final)
-{
-    dm.ParamEsp.close();
-    dm.ParamEsp.setCommandText("Select " + ParamEspColumns + " from ParamEsp where Usuario = '"
-                               + SqlQuote(sessionUser) + "'");
-    dm.ParamEsp.open();
-    *initial = FormatDate(QStringLiteral("mm/dd/yy"), dm.ParamEsp.date(QStringLiteral("DATAINICIAL")));
-    *final = FormatDate(QStringLiteral("mm/dd/yy"), dm.ParamEsp.date(QStringLiteral("DATAFINAL")));
 }
 
 void Opening(DataModule &dm, ProgressDisplay &progress)
@@ -63,7 +51,7 @@ void WriteRows(DataModule &dm, ProgressDisplay &progress, StagingTransaction &st
     dm.ListPed.open();
     for (int n = 1; !rows.eof(); ++n) {
         progress.Step(QStringLiteral("Pedido"), n, count);
-        progress.appendLine(Rule);
+        progress.appendLine(LogRule);
         progress.appendLine(logEntry(rows));
         dm.ListPed.append();
         ClientDataset &row = dm.ListPed;
@@ -85,9 +73,9 @@ void WriteRows(DataModule &dm, ProgressDisplay &progress, StagingTransaction &st
         progress.LetMessagesRun();
         rows.next();
     }
-    progress.appendLine(Rule);
+    progress.appendLine(LogRule);
     progress.appendLine(QStringLiteral("Quantidade de Pedidos: ") + QString::number(count));
-    progress.appendLine(Rule);
+    progress.appendLine(LogRule);
 }
 
 void Closing(DataModule &dm, ProgressDisplay &progress, ReportWorkflow &workflow)
@@ -196,9 +184,8 @@ bool BuildOrderListByAttendant(DataModule &dm, ProgressDisplay &progress, Report
     // Only the user's own rows: another workstation's list may be on its screen right now.
     dm.sqlcon1.execute("delete from RP_LISTPED where USUARIO = '" + SqlQuote(request.sessionUser) + "'");
     StartLog(progress);
-    QString initial, final;
-    ReadPeriod(dm, request.sessionUser, &initial, &final);
-    const QString statement = OrderListByAttendantStatement(workflow, request, initial, final);
+    const UserPeriod period = ReadUserPeriod(dm, request.sessionUser);
+    const QString statement = OrderListByAttendantStatement(workflow, request, period.initial, period.final);
     try {
         dm.OpenCDS2(statement);
     } catch (const DatabaseError &error) {
@@ -236,9 +223,8 @@ void BuildOrderListByDate(DataModule &dm, ProgressDisplay &progress, ReportWorkf
     dm.sqlcon1.execute("delete from RP_LISTPED where USUARIO = '" + SqlQuote(request.sessionUser)
                        + "' and (OBSERVACAO <> REPLACE(OBSERVACAO,'" + SqlQuote(workflow.ReportTitle) + "',''))");
     StartLog(progress);
-    QString initial, final;
-    ReadPeriod(dm, request.sessionUser, &initial, &final);
-    dm.OpenCDS2(OrderListByDateStatement(workflow, request, initial, final));
+    const UserPeriod period = ReadUserPeriod(dm, request.sessionUser);
+    dm.OpenCDS2(OrderListByDateStatement(workflow, request, period.initial, period.final));
     if (dm.CDS2.isEmpty()) {
         staging.finish();
         progress.EndProgress();

@@ -42,16 +42,16 @@ private Q_SLOTS:
                 QVERIFY2(QString::fromUtf8(entry.title).size() <= 30, entry.title);
     }
 
-    void theReadyRowsAreTheOrderLists()
+    void theReadyRowsAreTheBuiltReports()
     {
-        // This version builds the order lists: by attendant (code 4) and by date (code 8), on PainelPeriodo.
+        // This version builds the order lists (codes 4 and 8) and the convênio statements (2, 3, 5, 6).
         int ready = 0;
         for (const CatalogueEntry &entry : ReportCatalogue()) {
-            const bool orderList = entry.panel == ReportPanel::Periodo && (entry.code == 4 || entry.code == 8);
-            QVERIFY2((entry.builder == Builder::Ready) == orderList, entry.button);
-            ready += orderList;
+            const bool built = entry.panel == ReportPanel::Periodo && QList<int>{2, 3, 4, 5, 6, 8}.contains(entry.code);
+            QVERIFY2((entry.builder == Builder::Ready) == built, entry.button);
+            ready += built;
         }
-        QCOMPARE(ready, 9);
+        QCOMPARE(ready, 13);
     }
 };
 
