@@ -323,7 +323,7 @@ void InsertOrders(Database &db, Random &random, int orders, const std::vector<Cl
         const QString imported = importRoll < 66 ? "M" : importRoll < 70 ? "m" : importRoll < 92 ? "R" : "P";
         const QString attendant = random.pick(Attendants);
         const bool hasConvenio = random.chance(18);
-        const QString convenio = hasConvenio ? random.pick(Convenios) : random.pick(std::array<QString, 3>{"", " ", "-"});
+        const QString convenio = hasConvenio ? random.pick(Convenios) : random.pick(std::array<QString, 3>{"", "-", "-"});
 
         double total = 0, cost = 0;
         bool controlled = false;
