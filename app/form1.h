@@ -104,6 +104,8 @@ private:
     void Cancelar(QWidget *panel);
     void Visualizar();
     void ShowStatement();
+    void ActAtOnce(const QString &button);
+    void ExportContinuousUse();
     void ExportarExcel();
     void NotAvailable(const QString &what);
     void StorePeriod(const MaskEdit *initialEdit, const MaskEdit *finalEdit, const QString &description);

@@ -11,7 +11,10 @@
 #include "output/rm.h"
 #include "platform/messages.h"
 #include "reports/catalogue.h"
+#include "reports/continuoususe.h"
 #include "reports/convenios.h"
+#include "output/csvhandoff.h"
+#include "platform/clock.h"
 #include "reports/orderlists.h"
 #include "ui_form1.h"
 
@@ -64,7 +67,9 @@ void Form1::wireReportCommands()
             continue;
         connect(button, &QPushButton::clicked, this, [this, button, entry] {
             runCommand(button->objectName(), [this, button, entry] {
-                if (entry->builder == Builder::Ready)
+                if (entry->builder == Builder::Ready && entry->panel == ReportPanel::None)
+                    ActAtOnce(button->objectName());
+                else if (entry->builder == Builder::Ready)
                     OpenReport(*entry);
                 else
                     NotAvailable(button->text().remove(u'&'));
@@ -383,7 +388,8 @@ void Form1::DispatchReport()
         break;
     case 7:
     case 72:
-        NotAvailable(QStringLiteral("Uso Contínuo"));
+        BuildContinuousUseList(DM(), *this, AppWorkflow(), statement);
+        ShowStatement();
         break;
     case 11:
         NotAvailable(QStringLiteral("Indicações médicas"));
@@ -438,4 +444,23 @@ void Form1::ExportarExcel()
     AddTitleSuffix();
     ui->PainelPeriodo->hide();
     ShowMessage(QStringLiteral("A exportação para o Excel ainda não está disponível nesta versão."));
+}
+
+// The buttons that act without a panel.
+void Form1::ActAtOnce(const QString &button)
+{
+    if (building_)
+        return;
+    if (button == u"BitBtn35")
+        ExportContinuousUse();
+}
+
+// The continuous-use list as a file for the spreadsheet program, from whatever the
+// staging table holds.
+void Form1::ExportContinuousUse()
+{
+    const QStringList lines = ContinuousUseCsvLines(DM(), *this);
+    const QString file = ContinuousUseCsvPath(Now());
+    SaveCsvFile(file, lines);
+    HandOffToSpreadsheet(file, AppSettings().ExcelProgramPath);
 }

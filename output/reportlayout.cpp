@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <unordered_map>
+
+#include <QRegularExpression>
+#include <QSet>
 #include <numeric>
 
 const QString PagesToken = QStringLiteral("\x01pages\x01");
@@ -13,14 +16,21 @@ namespace {
 struct Totals {
     int count = 0;
     std::vector<double> sums;
-    void reset(int columns)
+    // The different values of the columns a "{distinct COLUMN}" asks for, by column.
+    std::unordered_map<int, QSet<QString>> distinct;
+    void reset(int columns, const std::vector<int> &distinctColumns)
     {
         count = 0;
         sums.assign(columns, 0.0);
+        distinct.clear();
+        for (int column : distinctColumns)
+            distinct[column];
     }
     void add(const QList<QVariant> &row)
     {
         ++count;
+        for (auto &[column, values] : distinct)
+            values.insert(row[column].toString());
         for (int i = 0; i < row.size(); ++i) {
             const int type = row[i].typeId();
             if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong
@@ -73,10 +83,11 @@ public:
     RenderedReport run()
     {
         const int columns = main_->fieldNames().size();
-        reportTotals_.reset(columns);
+        distinctColumns_ = distinctColumns();
+        reportTotals_.reset(columns, distinctColumns_);
         groupTotals_.assign(groups_.size(), Totals());
         for (Totals &t : groupTotals_)
-            t.reset(columns);
+            t.reset(columns, distinctColumns_);
 
         const std::vector<int> order = rowOrder();
         startPage(true);
@@ -152,7 +163,7 @@ private:
         if (y_ + needed > bodyBottom())
             newPage();
         for (int level = from; level < int(groups_.size()); ++level) {
-            groupTotals_[level].reset(main_->fieldNames().size());
+            groupTotals_[level].reset(main_->fieldNames().size(), distinctColumns_);
             openRows_.resize(groups_.size());
             openRows_[level] = &row;
             place(report_.band(ReportBand::GroupHeader, groups_[level]), &row, level);
@@ -243,6 +254,22 @@ private:
         y_ += band.height;
     }
 
+    // The columns whose different values some template counts.
+    std::vector<int> distinctColumns() const
+    {
+        static const QRegularExpression distinct(QStringLiteral("\\{\\s*distinct\\s+([^}|]+)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        std::vector<int> columns;
+        for (const ReportBand &band : report_.bands)
+            for (const ReportElement &element : band.elements)
+                for (const QRegularExpressionMatch &m : distinct.globalMatch(element.text)) {
+                    const int column = main_->columnIndex(m.captured(1).trimmed());
+                    if (std::find(columns.begin(), columns.end(), column) == columns.end())
+                        columns.push_back(column);
+                }
+        return columns;
+    }
+
     const Totals &scopeTotals(const ReportBand &band, int level) const
     {
         return band.kind == ReportBand::GroupFooter && level >= 0 ? groupTotals_[level] : reportTotals_;
@@ -250,7 +277,7 @@ private:
 
     // A template read once into its pieces: literal text and placeholders.
     struct Segment {
-        enum Kind { Literal, Page, Pages, Date, Time, Count, Sum, OtherColumn, Column } kind = Literal;
+        enum Kind { Literal, Page, Pages, Date, Time, Count, Distinct, Sum, OtherColumn, Column } kind = Literal;
         QString text;   // the literal, or the column's name
         QString format; // empty: the dataset's own display format
         int column = -1;
@@ -309,7 +336,10 @@ private:
             s.kind = Segment::Time;
         else if (lower == u"count")
             s.kind = Segment::Count;
-        else if (lower.startsWith(QStringLiteral("sum "))) {
+        else if (lower.startsWith(QStringLiteral("distinct "))) {
+            s.kind = Segment::Distinct;
+            s.column = main_->columnIndex(name.mid(9).trimmed());
+        } else if (lower.startsWith(QStringLiteral("sum "))) {
             s.kind = Segment::Sum;
             s.column = main_->columnIndex(name.mid(4).trimmed());
         } else if (name.contains(u'.')) {
@@ -347,6 +377,8 @@ private:
             return FormatTime(s.format.isEmpty() ? QStringLiteral("hh:nn") : s.format, printedAt_.time());
         case Segment::Count:
             return QString::number(scopeTotals(band, level).count);
+        case Segment::Distinct:
+            return QString::number(scopeTotals(band, level).distinct.at(s.column).size());
         case Segment::Sum:
             return FormatFloat(s.format.isEmpty() ? QStringLiteral("#,##0.00") : s.format,
                                scopeTotals(band, level).sums[s.column]);
@@ -371,6 +403,7 @@ private:
     QStringList groups_;
     std::vector<int> groupIndex_;
     std::vector<const QList<QVariant> *> openRows_;
+    std::vector<int> distinctColumns_;
     Totals reportTotals_;
     std::vector<Totals> groupTotals_;
     RenderedReport result_;

@@ -40,10 +40,10 @@ const CatalogueEntry Catalogue[] = {
 
     // Uso Contínuo, and its list exported at once
     {.button = "BitBtn2", .panel = ReportPanel::Periodo3Held, .code = 7, .title = "Uso Continuo",
-     .output = ReportOutput::Report, .report = "UsoContinuo"},
+     .output = ReportOutput::Report, .report = "UsoContinuo", .builder = Builder::Ready},
     {.button = "BitBtn34", .panel = ReportPanel::Periodo3Held, .code = 72, .title = "Uso Continuo",
-     .output = ReportOutput::Report, .report = "UsoContinuo2"},
-    {.button = "BitBtn35", .output = ReportOutput::Spreadsheet},
+     .output = ReportOutput::Report, .report = "UsoContinuo2", .builder = Builder::Ready},
+    {.button = "BitBtn35", .output = ReportOutput::Spreadsheet, .builder = Builder::Ready},
 
     // Convênios
     {.button = "BitBtn7", .panel = ReportPanel::Periodo, .code = 5, .title = "Não Quitado",

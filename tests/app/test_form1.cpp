@@ -199,12 +199,17 @@ private Q_SLOTS:
                          QStringList{"O relatório \"" + caption + "\" ainda não está disponível nesta versão."});
                 continue;
             }
+            if (entry.panel == ReportPanel::None)
+                continue; // acts at once: tested with its report
             QVERIFY2(messages->messages.isEmpty(), entry.button);
-            auto *panel = ctl<QWidget>("PainelPeriodo");
-            QVERIFY2(panel->isVisible(), entry.button);
-            QCOMPARE(panel->property("Tag").toInt(), entry.code);
+            // The continuous-use lists ask for their period on PainelPeriodo3; the hidden
+            // PainelPeriodo holds their code.
+            const bool held = entry.panel == ReportPanel::Periodo3Held;
+            QVERIFY2(ctl<QWidget>(held ? "PainelPeriodo3" : "PainelPeriodo")->isVisible(), entry.button);
+            QCOMPARE(ctl<QWidget>("PainelPeriodo")->property("Tag").toInt(), entry.code);
             QCOMPARE(AppWorkflow().ReportTitle, QString::fromUtf8(entry.title));
-            QCOMPARE(ctl<QWidget>("ComboBox1")->isVisible(), !entry.listHidden);
+            if (!held)
+                QCOMPARE(ctl<QWidget>("ComboBox1")->isVisible(), !entry.listHidden);
         }
     }
 

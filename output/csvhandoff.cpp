@@ -1,0 +1,56 @@
+#include "output/csvhandoff.h"
+
+#include "output/reportpainter.h"
+#include "platform/launcher.h"
+#include "platform/messages.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+void SaveCsvFile(const QString &path, const QStringList &lines)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(WriteFailedMessage(path, file.errorString()).toStdString());
+    QByteArray bytes("\xEF\xBB\xBF");
+    for (const QString &line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(WriteFailedMessage(path, file.errorString()).toStdString());
+}
+
+void OpenInSpreadsheet(const QString &program, const QString &file)
+{
+    if (!StartProgram(program, file))
+        throw std::runtime_error(("Não foi possível iniciar " + program).toStdString());
+}
+
+void HandOffToSpreadsheet(const QString &file, const QString &programPath)
+{
+    const QChar cr(13);
+    ShowMessage("O arquivo do Excel (" + file + ") foi gerado com sucesso! " + cr
+                + "Se o EXCEL não abrir automaticamente agora, abra-o a partir da área de trabalho do Windows e "
+                  "carregue o arquivo com o nome informado acima.");
+    if (!programPath.isEmpty()) {
+        try {
+            OpenInSpreadsheet(programPath, file);
+        } catch (const std::exception &) {
+            ShowMessage(QStringLiteral("Não foi possível abrir o EXCEL automaticamente.") + cr
+                        + "Execute-o a partir da área de trabalho do Windows e abra o arquivo " + file);
+        }
+        return;
+    }
+    ShowMessage(QStringLiteral("Favor contactar o suporte técnico da QVR Sistemas para fazer a seguinte configuração "
+                               "no ZEPHIRON.INI: \"CAMINHO PARA O EXCEL\".")
+                + cr + "Ao suporte técnico (Exemplo de configuração):" + cr
+                + "CAMINHO PARA O EXCEL...........................: C:\\Program Files (x86)\\Microsoft "
+                  "Office\\Office14\\Excel.exe"
+                + cr + cr
+                + "Ao usuário do sistema: Enquanto a configuração não é feita, execute o EXCEL a partir da área de "
+                  "trabalho do Windows e abra o arquivo "
+                + file);
+}
