@@ -11,6 +11,7 @@
 #include "output/rm.h"
 #include "platform/messages.h"
 #include "reports/catalogue.h"
+#include "reports/deliveryroute.h"
 #include "reports/orderlists.h"
 #include "ui_form1.h"
 
@@ -327,9 +328,11 @@ void Form1::MontarRED()
     if (building_)
         return;
     const QString date = SqlDate(ui->MaskEditDataI->maskedText());
-    DM().sqlcon1.execute("UPDATE PARAMESP SET DATAINICIAL = '" + date + "', HORAINICIAL = '"
-                         + ui->MaskEditHoraI->maskedText() + "', HORAFINAL = '"
-                         + ui->MaskEditHoraF->maskedText() + "' WHERE USUARIO = '"
+    // An hour that is no hour stops here like a bad date: nothing stored, the panel stays.
+    const QString initialHour = TypedHour(ui->MaskEditHoraI->maskedText());
+    const QString finalHour = TypedHour(ui->MaskEditHoraF->maskedText());
+    DM().sqlcon1.execute("UPDATE PARAMESP SET DATAINICIAL = '" + date + "', HORAINICIAL = '" + SqlQuote(initialHour)
+                         + "', HORAFINAL = '" + SqlQuote(finalHour) + "' WHERE USUARIO = '"
                          + SqlQuote(AppSession().SessionUser) + "'");
     ui->PainelRED->hide();
     repaint();
@@ -350,8 +353,13 @@ void Form1::DispatchReport()
                              ui->rbManipulados->isChecked() ? QStringLiteral("M")
                              : ui->rbRevenda->isChecked()  ? QStringLiteral("R")
                                                                                                  : QString()};
-    if (tag(ui->PainelRED) == 1)
-        NotAvailable(QStringLiteral("Rota"));
+    if (tag(ui->PainelRED) == 1) {
+        BuildDeliveryRoute(DM(), *this,
+                           DeliveryRouteRequest{AppSession().SessionUser, AppSettings().SettleInQuoteOption,
+                                                ui->MaskEditDataI->maskedText(), ui->MaskEditHoraI->maskedText(),
+                                                ui->MaskEditHoraF->maskedText()});
+        ShowListReport(viewer(), QStringLiteral("PainelRED"), 1);
+    }
     switch (tag(ui->PainelPeriodo)) {
     case 4:
         ClearLog();

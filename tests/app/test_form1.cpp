@@ -200,9 +200,12 @@ private Q_SLOTS:
                 continue;
             }
             QVERIFY2(messages->messages.isEmpty(), entry.button);
-            auto *panel = ctl<QWidget>("PainelPeriodo");
+            const bool route = entry.panel == ReportPanel::RED;
+            auto *panel = ctl<QWidget>(route ? "PainelRED" : "PainelPeriodo");
             QVERIFY2(panel->isVisible(), entry.button);
             QCOMPARE(panel->property("Tag").toInt(), entry.code);
+            if (route)
+                continue;
             QCOMPARE(AppWorkflow().ReportTitle, QString::fromUtf8(entry.title));
             QCOMPARE(ctl<QWidget>("ComboBox1")->isVisible(), !entry.listHidden);
         }

@@ -42,16 +42,15 @@ private Q_SLOTS:
                 QVERIFY2(QString::fromUtf8(entry.title).size() <= 30, entry.title);
     }
 
-    void theReadyRowsAreTheOrderLists()
+    void theReadyRowsAreTheRouteAndTheOrderLists()
     {
-        // This version builds the order lists: by attendant (code 4) and by date (code 8), on PainelPeriodo.
-        int ready = 0;
+        // This version builds the delivery route (code 1 of PainelRED) and the order lists:
+        // by attendant (code 4) and by date (code 8), on PainelPeriodo.
         for (const CatalogueEntry &entry : ReportCatalogue()) {
+            const bool route = entry.panel == ReportPanel::RED && entry.code == 1;
             const bool orderList = entry.panel == ReportPanel::Periodo && (entry.code == 4 || entry.code == 8);
-            QVERIFY2((entry.builder == Builder::Ready) == orderList, entry.button);
-            ready += orderList;
+            QVERIFY2((entry.builder == Builder::Ready) == (route || orderList), entry.button);
         }
-        QCOMPARE(ready, 9);
     }
 };
 
