@@ -5,6 +5,7 @@
 #include "tests/support/scriptedrun.h"
 #include "tests/support/testdb.h"
 #include "tests/support/users.h"
+#include "tools/demo_data.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -322,6 +323,25 @@ private Q_SLOTS:
         const Rows param = fixture->db().query("select * from PARAMESP where USUARIO = 'GERENTE'");
         QVERIFY(param[0].isNull("DATAINICIAL") && param[0].isNull("HORAINICIAL"));
         QCOMPARE(fixture->db().query("select count(*) N from LISTENTR")[0].integer("N"), 2);
+    }
+
+    // The demo's route day gives a full sheet: every route with its rider, prescriptions to
+    // retain, totals.
+    void demoRouteDay()
+    {
+        dm.reset();
+        fixture = std::make_unique<TestDatabase>(QString(), false);
+        GenerateDemoDatabase(fixture->db(), 400);
+        ScriptedProgram program(*fixture);
+        const ScriptResult result =
+            program.run("output pdf " + program.folder() + "/rota.pdf\n" + SignIn
+                        + RoutePanel(FormatDate("dd/mm/yy", DemoRouteDay), "08:00", "18:45"));
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.with("MESSAGE: "), QStringList());
+        const QString text = PdfText(program.folder() + "/rota.pdf");
+        for (const QString wanted : {"Farmácia Fórmula Viva", "Rota: Centro Motoqueiro: Marcos",
+                                     "Rota: Zona Sul Motoqueiro: Rogério", " RET ", "Total do dia:"})
+            QVERIFY2(text.contains(wanted), qPrintable(wanted + " in:\n" + text));
     }
 };
 
