@@ -78,7 +78,8 @@ class TestDeliveryRoute : public QObject {
     void payment(int number, const QVariant &method)
     {
         static int code = 0;
-        insert("PAGPEDID", {"ESTACAO", "NPEDIDO", "FORMAPAG", "VALOR", "CODPAGPED"}, {"01", number, method, 10, ++code});
+        insert("PAGPEDID", {"ESTACAO", "NPEDIDO", "FORMAPAG", "VALOR", "CODPAGPED"},
+               {"01", number, method, 10, ++code});
     }
 
     Rows listed(const QString &user = User)
