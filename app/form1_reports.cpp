@@ -15,6 +15,7 @@
 #include "reports/convenios.h"
 #include "output/csvhandoff.h"
 #include "platform/clock.h"
+#include "reports/deliveryroute.h"
 #include "reports/orderlists.h"
 #include "ui_form1.h"
 
@@ -333,9 +334,11 @@ void Form1::MontarRED()
     if (building_)
         return;
     const QString date = SqlDate(ui->MaskEditDataI->maskedText());
-    DM().sqlcon1.execute("UPDATE PARAMESP SET DATAINICIAL = '" + date + "', HORAINICIAL = '"
-                         + ui->MaskEditHoraI->maskedText() + "', HORAFINAL = '"
-                         + ui->MaskEditHoraF->maskedText() + "' WHERE USUARIO = '"
+    // An hour that is no hour stops here like a bad date: nothing stored, the panel stays.
+    const QString initialHour = TypedHour(ui->MaskEditHoraI->maskedText());
+    const QString finalHour = TypedHour(ui->MaskEditHoraF->maskedText());
+    DM().sqlcon1.execute("UPDATE PARAMESP SET DATAINICIAL = '" + date + "', HORAINICIAL = '" + SqlQuote(initialHour)
+                         + "', HORAFINAL = '" + SqlQuote(finalHour) + "' WHERE USUARIO = '"
                          + SqlQuote(AppSession().SessionUser) + "'");
     ui->PainelRED->hide();
     repaint();
@@ -357,8 +360,13 @@ void Form1::DispatchReport()
                                                         : QString();
     const OrderListRequest request{AppSession().SessionUser, AppSettings().SettleInQuoteOption, kind};
     const StatementRequest statement{AppSession().SessionUser, AppSettings().SettleInQuoteOption, kind};
-    if (tag(ui->PainelRED) == 1)
-        NotAvailable(QStringLiteral("Rota"));
+    if (tag(ui->PainelRED) == 1) {
+        BuildDeliveryRoute(DM(), *this,
+                           DeliveryRouteRequest{AppSession().SessionUser, AppSettings().SettleInQuoteOption,
+                                                ui->MaskEditDataI->maskedText(), ui->MaskEditHoraI->maskedText(),
+                                                ui->MaskEditHoraF->maskedText()});
+        ShowListReport(viewer(), QStringLiteral("PainelRED"), 1);
+    }
     switch (tag(ui->PainelPeriodo)) {
     case 4:
         ClearLog();

@@ -6,7 +6,7 @@ namespace {
 const CatalogueEntry Catalogue[] = {
     // Entregas em Domicilio
     {.button = "BitBtn1", .panel = ReportPanel::RED, .code = 1,
-     .output = ReportOutput::Report, .report = "EntregaDomic1", .closesCDS2 = true},
+     .output = ReportOutput::Report, .report = "EntregaDomic1", .closesCDS2 = true, .builder = Builder::Ready},
 
     // Lista de Pedidos: the order lists by attendant (code 4) and by date (code 8)
     {.button = "BitBtn6", .panel = ReportPanel::Periodo, .code = 4, .title = "Data Pedido",

@@ -22,6 +22,8 @@
 const DemoUser DemoManager{QStringLiteral("GERENTE"), QStringLiteral("1234")};
 const DemoUser DemoCashier{QStringLiteral("CAIXA"), QStringLiteral("4321")};
 const QString DemoStoreCnpj = QStringLiteral("12345678000195");
+const QDate DemoRouteDay(2026, 11, 20);
+const int DemoRouteDayOrders = 24;
 
 namespace {
 
@@ -99,6 +101,8 @@ const std::array<QString, 6> PaymentMethods = {"Dinheiro", "Cartão de Crédito"
 const std::array<QString, 6> Forms = {"Cápsulas", "Creme", "Loção", "Xarope", "Shampoo", "Gel"};
 const std::array<QString, 8> Streets = {"Rua das Acácias", "Av. São João", "Rua Dom Pedro II", "Rua Sete de Setembro",
                                         "Av. Paulista", "Rua da Conceição", "Travessa Araújo", "Rua Quinze de Novembro"};
+// Where the rider hands a home delivery over.
+const std::array<QString, 3> DeliveryPlaces = {"Residência", "Trabalho", "Portaria"};
 const std::array<QString, 5> Districts = {"Centro", "Vila Mariana", "Jardim América", "Santa Cecília", "Mooca"};
 
 struct RawMaterial {
@@ -272,157 +276,195 @@ struct Doctor {
     QString crm;
 };
 
-void InsertOrders(Database &db, Random &random, int orders, const std::vector<Client> &clients,
-                  const std::vector<RawMaterial> &materials, const std::vector<Product> &products)
-{
-    const Rows doctorRows = db.query(QStringLiteral("select NOME, CRM from MEDICOS"));
-    std::vector<Doctor> doctors;
-    for (const Row &r : doctorRows)
-        doctors.push_back({r.text("NOME"), r.text("CRM")});
+// Writes orders with their formulas or items, their delivery and their payments, numbered
+// per station.
+class OrderWriter {
+public:
+    OrderWriter(Database &db, const std::vector<Client> &clients, const std::vector<RawMaterial> &materials,
+                const std::vector<Product> &products);
+    // One order taken on date. With a delivery day, the order goes to the client's home on
+    // that day.
+    void write(Random &random, const QDate &date, const QDate &deliveryDay = QDate());
 
-    Inserter pedidos(db, "PEDIDOS",
+private:
+    const std::vector<Client> &clients;
+    const std::vector<RawMaterial> &materials;
+    const std::vector<Product> &products;
+    std::vector<Doctor> doctors;
+    Inserter pedidos, formulas, components, items, deliveries, payments;
+    std::array<int, 3> nextNumber = {0, 0, 0};
+    int paymentCode = 0;
+};
+
+std::vector<Doctor> ReadDoctors(Database &db)
+{
+    std::vector<Doctor> doctors;
+    for (const Row &r : db.query(QStringLiteral("select NOME, CRM from MEDICOS")))
+        doctors.push_back({r.text("NOME"), r.text("CRM")});
+    return doctors;
+}
+
+OrderWriter::OrderWriter(Database &db, const std::vector<Client> &clients, const std::vector<RawMaterial> &materials,
+                         const std::vector<Product> &products)
+    : clients(clients), materials(materials), products(products), doctors(ReadDoctors(db)),
+      pedidos(db, "PEDIDOS",
                      {"ESTACAO", "NPEDIDO", "NOME", "ENDER1", "FONE", "MEDICO", "ESTACAOCLIENTE", "CODIGOCLIENTE",
                       "DATAPEDIDO", "HORAPEDIDO", "RECEBIDOPOR", "ENTREGUEPOR", "DATAENTREGA", "HORAENTREGA",
                       "TIPOPEDIDO", "QDEFORMULAS", "PRECOFINAL", "PRECOTOTAL", "USASUBSTCONTR", "CRM", "CONVENIO",
                       "DESCPERC", "DESCONTO", "SINAL", "VALORRESTANTE", "VENCIMENTO", "PAGO", "DATAPAGAMENTO",
                       "PRONTO", "ENTREGUE", "IMPORTADO", "MATRICULA", "FORMAPAGAMENTO", "SITENTREGA", "CUSTO",
-                      "VENDEDOR", "CAIXA", "CAIXAQ", "DATA_CONF_ENTREGA", "PACIENTE"});
-    Inserter formulas(db, "PEDIFORM",
+                      "VENDEDOR", "CAIXA", "CAIXAQ", "DATA_CONF_ENTREGA", "PACIENTE", "LABORATORIO"}),
+      formulas(db, "PEDIFORM",
                       {"ESTACAO", "NPEDIDO", "NFORMULA", "FORMAFARMA", "POSOLOGIA", "PRECOFORMULA", "QDECAPSULAS",
                        "QDEROTULOS", "TAMROTULO", "VALIDADE", "VOLUMETOTAL", "UNIDADE", "USO", "USASUBSTCONTR",
                        "PRONTO", "ENTREGUE", "IMPORTADO", "DATAPROXPED", "QUANTIDADEDIAS", "NOMEFORMULA",
-                       "CUSTOFORMULA", "FORMULA"});
-    Inserter components(db, "COMPEDID",
+                       "CUSTOFORMULA", "FORMULA"}),
+      components(db, "COMPEDID",
                         {"ESTACAO", "NPEDIDO", "NFORMULA", "COMPONENTE", "QDE", "UNID", "VALOR", "GRUPO", "ORDEM",
-                         "CONTROLADA", "IMPORTADO", "CODIGOCOMP", "CUSTO"});
-    Inserter items(db, "ITENS", {"ESTACAO", "NPEDIDO", "CODPROD", "GRUPO", "DESCRICAO", "UNIDADE", "CUSTOUNITR",
+                         "CONTROLADA", "IMPORTADO", "CODIGOCOMP", "CUSTO"}),
+      items(db, "ITENS", {"ESTACAO", "NPEDIDO", "CODPROD", "GRUPO", "DESCRICAO", "UNIDADE", "CUSTOUNITR",
                                  "VALUNIT", "QDE", "VALTOT", "DESCPERC", "DESCDIN", "VALFINAL", "ORDEM", "CUSTOT",
-                                 "IMPORTADO"});
-    Inserter deliveries(db, "ENTREGAR", {"ESTACAO", "PEDIDO", "SEDEX_DOMICILIO", "NOME", "ENDERECO", "CIDADE",
-                                         "ESTADO", "CEP", "TAXA", "DATA", "HORA", "FONE", "REFERENCIA", "ROTA"});
-    Inserter payments(db, "PAGPEDID", {"ESTACAO", "NPEDIDO", "FORMAPAG", "VALOR", "NUMPARCELAS", "DATAPAGTO",
-                                       "VALORPAGO", "CODPAGPED", "DATAVENC"});
+                                 "IMPORTADO"}),
+      deliveries(db, "ENTREGAR", {"ESTACAO", "PEDIDO", "SEDEX_DOMICILIO", "NOME", "ENDERECO", "CIDADE",
+                                         "ESTADO", "CEP", "TAXA", "DATA", "HORA", "FONE", "REFERENCIA", "ROTA"}),
+      payments(db, "PAGPEDID", {"ESTACAO", "NPEDIDO", "FORMAPAG", "VALOR", "NUMPARCELAS", "DATAPAGTO",
+                                       "VALORPAGO", "CODPAGPED", "DATAVENC"})
+{
+}
 
-    const QDate firstDay(2025, 12, 1);
-    const int days = int(firstDay.daysTo(QDate(2026, 12, 11))) + 1;
+void OrderWriter::write(Random &random, const QDate &date, const QDate &deliveryDay)
+{
     const std::array<QString, 3> stations = {"01", "02", "03"};
-    std::array<int, 3> nextNumber = {0, 0, 0};
-    int paymentCode = 0;
+    const int s = random.below(3);
+    const QString station = stations[s];
+    const int number = ++nextNumber[s];
+    const Client &client = random.pick(clients);
+    const Doctor &doctor = random.pick(doctors);
+    const QTime hour(random.between(8, 18), random.between(0, 59));
+    const int kindRoll = random.below(100);
+    const QString kind = kindRoll < 80 ? "Pedido" : kindRoll < 92 ? "Orçam" : kindRoll < 97 ? "Repos" : "Próprio";
+    const int importRoll = random.below(100);
+    const QString imported = importRoll < 66 ? "M" : importRoll < 70 ? "m" : importRoll < 92 ? "R" : "P";
+    const QString attendant = random.pick(Attendants);
+    const bool hasConvenio = random.chance(18);
+    const QString convenio = hasConvenio ? random.pick(Convenios) : random.pick(std::array<QString, 3>{"", "-", "-"});
 
-    for (int n = 0; n < orders; ++n) {
-        const int s = random.below(3);
-        const QString station = stations[s];
-        const int number = ++nextNumber[s];
-        const Client &client = random.pick(clients);
-        const Doctor &doctor = random.pick(doctors);
-        const QDate date = firstDay.addDays(qint64(n) * days / orders);
-        const QTime hour(random.between(8, 18), random.between(0, 59));
-        const int kindRoll = random.below(100);
-        const QString kind = kindRoll < 80 ? "Pedido" : kindRoll < 92 ? "Orçam" : kindRoll < 97 ? "Repos" : "Próprio";
-        const int importRoll = random.below(100);
-        const QString imported = importRoll < 66 ? "M" : importRoll < 70 ? "m" : importRoll < 92 ? "R" : "P";
-        const QString attendant = random.pick(Attendants);
-        const bool hasConvenio = random.chance(18);
-        const QString convenio = hasConvenio ? random.pick(Convenios) : random.pick(std::array<QString, 3>{"", "-", "-"});
-
-        double total = 0, cost = 0;
-        bool controlled = false;
-        int formulaCount = 0;
-        if (imported.toUpper() == u"M") {
-            formulaCount = random.between(1, 3);
-            for (int f = 1; f <= formulaCount; ++f) {
-                const int componentCount = random.between(1, 4);
-                double formulaCost = 0, formulaPrice = 0;
-                QStringList names;
-                std::vector<int> used;
-                for (int c = 0; c < componentCount; ++c) {
-                    int index = random.below(int(materials.size()));
-                    while (std::find(used.begin(), used.end(), index) != used.end())
-                        index = (index + 1) % int(materials.size());
-                    used.push_back(index);
-                    const RawMaterial &m = materials[index];
-                    const double quantity = random.between(1, 60) / 10.0;
-                    const double value = qRound(m.price * quantity * 100) / 100.0;
-                    const double unitCost = qRound(m.cost * quantity * 100) / 100.0;
-                    formulaCost += unitCost;
-                    formulaPrice += value;
-                    controlled = controlled || m.controlled;
-                    names << QStringLiteral("%1 %2%3").arg(m.name).arg(quantity).arg(m.unit);
-                    components.row({station, number, f, m.name, quantity, m.unit, value, "MP", c + 1,
-                                    m.controlled ? "S" : "N", imported, m.code, unitCost});
-                }
-                formulaPrice = std::max(formulaPrice, 18.0);
-                const bool continuous = random.chance(15);
-                const int labels = random.between(1, 2);
-                const QString form = random.pick(Forms);
-                formulas.row({station, number, f, form,
-                              QStringLiteral("Tomar 1 dose %1 vez(es) ao dia").arg(random.between(1, 3)),
-                              formulaPrice, form == u"Cápsulas" ? random.between(30, 120) : 0, labels,
-                              random.chance(20) ? "ALO" : "PEQ", "90 dias", double(random.between(30, 200)),
-                              form == u"Cápsulas" ? "cap" : "g", random.chance(85) ? "Interno" : "Externo",
-                              controlled ? "S" : "N", "S", "N", imported,
-                              continuous ? QVariant(date.addDays(random.pick(std::array<int, 3>{30, 60, 90})))
-                                         : QVariant(QMetaType(QMetaType::QDate)),
-                              continuous ? 30 : 0, names.first().left(50), formulaCost,
-                              names.join(QStringLiteral(" + ")).left(250)});
-                total += formulaPrice;
-                cost += formulaCost;
+    double total = 0, cost = 0;
+    bool controlled = false;
+    int formulaCount = 0;
+    if (imported.toUpper() == u"M") {
+        formulaCount = random.between(1, 3);
+        for (int f = 1; f <= formulaCount; ++f) {
+            const int componentCount = random.between(1, 4);
+            double formulaCost = 0, formulaPrice = 0;
+            QStringList names;
+            std::vector<int> used;
+            for (int c = 0; c < componentCount; ++c) {
+                int index = random.below(int(materials.size()));
+                while (std::find(used.begin(), used.end(), index) != used.end())
+                    index = (index + 1) % int(materials.size());
+                used.push_back(index);
+                const RawMaterial &m = materials[index];
+                const double quantity = random.between(1, 60) / 10.0;
+                const double value = qRound(m.price * quantity * 100) / 100.0;
+                const double unitCost = qRound(m.cost * quantity * 100) / 100.0;
+                formulaCost += unitCost;
+                formulaPrice += value;
+                controlled = controlled || m.controlled;
+                names << QStringLiteral("%1 %2%3").arg(m.name).arg(quantity).arg(m.unit);
+                components.row({station, number, f, m.name, quantity, m.unit, value, "MP", c + 1,
+                                m.controlled ? "S" : "N", imported, m.code, unitCost});
             }
-        } else {
-            for (int i = 1, count = random.between(1, 3); i <= count; ++i) {
-                const Product &p = products[(random.below(int(products.size())) + i) % products.size()];
-                const double quantity = random.between(1, 3);
-                items.row({station, number, p.code + QStringLiteral("-%1").arg(i), "REV", p.name, "un", p.cost,
-                           p.price, quantity, p.price * quantity, 0.0, 0.0, p.price * quantity, i, p.cost * quantity,
-                           imported});
-                total += p.price * quantity;
-                cost += p.cost * quantity;
-            }
+            formulaPrice = std::max(formulaPrice, 18.0);
+            const bool continuous = random.chance(15);
+            const int labels = random.between(1, 2);
+            const QString form = random.pick(Forms);
+            formulas.row({station, number, f, form,
+                          QStringLiteral("Tomar 1 dose %1 vez(es) ao dia").arg(random.between(1, 3)),
+                          formulaPrice, form == u"Cápsulas" ? random.between(30, 120) : 0, labels,
+                          random.chance(20) ? "ALO" : "PEQ", "90 dias", double(random.between(30, 200)),
+                          form == u"Cápsulas" ? "cap" : "g", random.chance(85) ? "Interno" : "Externo",
+                          controlled ? "S" : "N", "S", "N", imported,
+                          continuous ? QVariant(date.addDays(random.pick(std::array<int, 3>{30, 60, 90})))
+                                     : QVariant(QMetaType(QMetaType::QDate)),
+                          continuous ? 30 : 0, names.first().left(50), formulaCost,
+                          names.join(QStringLiteral(" + ")).left(250)});
+            total += formulaPrice;
+            cost += formulaCost;
         }
-
-        const double discountPct = random.chance(25) ? random.pick(std::array<int, 3>{5, 10, 15}) : 0;
-        const double discount = qRound(total * discountPct) / 100.0;
-        const double finalPrice = total - discount;
-        const bool paid = kind != u"Orçam" && random.chance(hasConvenio ? 55 : 82);
-        const QDate payday = date.addDays(random.between(0, 12));
-        const double downPayment = !paid && random.chance(30) ? qRound(finalPrice * 50) / 100.0 : 0.0;
-        const QString method = hasConvenio ? "Convênio" : random.pick(PaymentMethods).left(40);
-        const bool home = random.chance(30);
-        const QDate deliveryDate = date.addDays(random.between(1, 3));
-        const QTime deliveryHour(random.between(8, 18), random.pick(std::array<int, 4>{0, 15, 30, 45}));
-        const QVariant nullDate(QMetaType(QMetaType::QDate));
-
-        pedidos.row({station, number, client.name, client.address, client.phone, doctor.name, client.station,
-                     client.code, date, hour, attendant, random.chance(50) ? attendant : random.pick(Attendants),
-                     deliveryDate, deliveryHour, kind, formulaCount, finalPrice, total, controlled ? "S" : "N",
-                     doctor.crm, convenio.isEmpty() && random.chance(50) ? QVariant(QMetaType(QMetaType::QString))
-                                                                          : QVariant(convenio == u"-" ? "" : convenio),
-                     discountPct, discount, downPayment, paid ? 0.0 : finalPrice - downPayment,
-                     hasConvenio ? QVariant(date.addMonths(1)) : nullDate, paid ? "S" : "N",
-                     paid ? QVariant(payday) : nullDate, "S", paid ? "S" : "N", imported,
-                     hasConvenio ? QStringLiteral("%1").arg(random.between(1000, 99999)) : QString(), method,
-                     home ? "D" : "B", cost, attendant.toUpper().left(15), "CAIXA 1", paid ? "CAIXA 1" : "",
-                     home && paid ? QVariant(deliveryDate) : nullDate, client.name});
-
-        if (home || random.chance(10)) {
-            const int route = random.below(int(Routes.size()));
-            deliveries.row({station, number, home ? "D" : random.pick(std::array<QString, 2>{"S", "B"}), client.name,
-                            client.address, "São Paulo", "SP",
-                            QStringLiteral("0%1-%2").arg(random.between(1000, 5999)).arg(random.between(100, 999)),
-                            home ? random.pick(std::array<double, 4>{5.0, 7.5, 10.0, 12.0}) : 0.0, deliveryDate,
-                            deliveryHour, client.phone, random.pick(Districts), Routes[route]});
-        }
-        if (paid || downPayment > 0) {
-            const double amount = paid ? finalPrice : downPayment;
-            const bool split = paid && random.chance(20);
-            const double first = split ? qRound(amount * 50) / 100.0 : amount;
-            payments.row({station, number, method.left(30), first, split ? 2 : 1, payday, first, ++paymentCode,
-                          hasConvenio ? QVariant(date.addMonths(1)) : QVariant(payday)});
-            if (split)
-                payments.row({station, number, random.pick(PaymentMethods).left(30), amount - first, 1, payday,
-                               amount - first, ++paymentCode, payday});
+    } else {
+        for (int i = 1, count = random.between(1, 3); i <= count; ++i) {
+            const Product &p = products[(random.below(int(products.size())) + i) % products.size()];
+            const double quantity = random.between(1, 3);
+            items.row({station, number, p.code + QStringLiteral("-%1").arg(i), "REV", p.name, "un", p.cost,
+                       p.price, quantity, p.price * quantity, 0.0, 0.0, p.price * quantity, i, p.cost * quantity,
+                       imported});
+            total += p.price * quantity;
+            cost += p.cost * quantity;
         }
     }
+
+    const double discountPct = random.chance(25) ? random.pick(std::array<int, 3>{5, 10, 15}) : 0;
+    const double discount = qRound(total * discountPct) / 100.0;
+    const double finalPrice = total - discount;
+    const bool paid = kind != u"Orçam" && random.chance(hasConvenio ? 55 : 82);
+    const QDate payday = date.addDays(random.between(0, 12));
+    const double downPayment = !paid && random.chance(30) ? qRound(finalPrice * 50) / 100.0 : 0.0;
+    const QString method = hasConvenio ? "Convênio" : random.pick(PaymentMethods).left(40);
+    const bool home = random.chance(30) || deliveryDay.isValid();
+    const int daysToDelivery = random.between(1, 3);
+    const QDate deliveryDate = deliveryDay.isValid() ? deliveryDay : date.addDays(daysToDelivery);
+    const QTime deliveryHour(random.between(8, 18), random.pick(std::array<int, 4>{0, 15, 30, 45}));
+    const QVariant nullDate(QMetaType(QMetaType::QDate));
+
+    pedidos.row({station, number, client.name, client.address, client.phone, doctor.name, client.station,
+                 client.code, date, hour, attendant, random.chance(50) ? attendant : random.pick(Attendants),
+                 deliveryDate, deliveryHour, kind, formulaCount, finalPrice, total, controlled ? "S" : "N",
+                 doctor.crm, convenio.isEmpty() && random.chance(50) ? QVariant(QMetaType(QMetaType::QString))
+                                                                      : QVariant(convenio == u"-" ? "" : convenio),
+                 discountPct, discount, downPayment, paid ? 0.0 : finalPrice - downPayment,
+                 hasConvenio ? QVariant(date.addMonths(1)) : nullDate, paid ? "S" : "N",
+                 paid ? QVariant(payday) : nullDate, "S", paid ? "S" : "N", imported,
+                 hasConvenio ? QStringLiteral("%1").arg(random.between(1000, 99999)) : QString(), method,
+                 home ? "D" : "B", cost, attendant.toUpper().left(15), "CAIXA 1", paid ? "CAIXA 1" : "",
+                 home && paid ? QVariant(deliveryDate) : nullDate, client.name,
+                 home ? QVariant(DeliveryPlaces[number % DeliveryPlaces.size()]) : QVariant()});
+
+    if (home || random.chance(10)) {
+        const int route = random.below(int(Routes.size()));
+        deliveries.row({station, number, home ? "D" : random.pick(std::array<QString, 2>{"S", "B"}), client.name,
+                        client.address, "São Paulo", "SP",
+                        QStringLiteral("0%1-%2").arg(random.between(1000, 5999)).arg(random.between(100, 999)),
+                        home ? random.pick(std::array<double, 4>{5.0, 7.5, 10.0, 12.0}) : 0.0, deliveryDate,
+                        deliveryHour, client.phone, random.pick(Districts), Routes[route]});
+    }
+    if (paid || downPayment > 0) {
+        const double amount = paid ? finalPrice : downPayment;
+        const bool split = paid && random.chance(20);
+        const double first = split ? qRound(amount * 50) / 100.0 : amount;
+        payments.row({station, number, method.left(30), first, split ? 2 : 1, payday, first, ++paymentCode,
+                      hasConvenio ? QVariant(date.addMonths(1)) : QVariant(payday)});
+        if (split)
+            payments.row({station, number, random.pick(PaymentMethods).left(30), amount - first, 1, payday,
+                           amount - first, ++paymentCode, payday});
+    }
+}
+
+void InsertOrders(Random &random, int orders, OrderWriter &writer)
+{
+    const QDate firstDay(2025, 12, 1);
+    const int days = int(firstDay.daysTo(QDate(2026, 12, 11))) + 1;
+    for (int n = 0; n < orders; ++n)
+        writer.write(random, firstDay.addDays(qint64(n) * days / orders));
+}
+
+// A full delivery round: orders of the two days before, all delivered at home on the route
+// day. Drawn apart, so that the rest of the pharmacy stays as it is whatever its size.
+void InsertRouteDay(OrderWriter &writer)
+{
+    Random random(20261120);
+    for (int n = 0; n < DemoRouteDayOrders; ++n)
+        writer.write(random, DemoRouteDay.addDays(-1 - n % 2), DemoRouteDay);
 }
 
 void InsertCashMovements(Database &db, Random &random)
@@ -456,8 +498,10 @@ void GenerateDemoDatabase(Database &db, int orders)
     try {
         InsertReferenceData(db, random, materials, products);
         const std::vector<Client> clients = InsertClients(db, random, std::max(200, orders / 4));
-        InsertOrders(db, random, orders, clients, materials, products);
+        OrderWriter writer(db, clients, materials, products);
+        InsertOrders(random, orders, writer);
         InsertCashMovements(db, random);
+        InsertRouteDay(writer);
         db.commit();
     } catch (...) {
         db.rollback();

@@ -1,6 +1,7 @@
 #pragma once
 // The demo database: a deterministic, coherent pharmacy with a few years' worth of
 // orders, formulas, deliveries, payments and cash movements.
+#include <QDate>
 #include <QString>
 
 class Database;
@@ -12,9 +13,12 @@ struct DemoUser {
 extern const DemoUser DemoManager;   // signs in with every report
 extern const DemoUser DemoCashier;   // no financial reports
 extern const QString DemoStoreCnpj;
+// A Friday with a full round of home deliveries on every route, on top of the orders.
+extern const QDate DemoRouteDay;
+extern const int DemoRouteDayOrders;
 
 // Creates the schema's tables in an empty database and fills them; `orders` scales the
-// order-related tables.
+// order-related tables (DemoRouteDayOrders more orders make the route day).
 void GenerateDemoDatabase(Database &db, int orders);
 // Writes ZEPHIRON.INI into folder (empty central address: the embedded demo database).
 void WriteDemoIni(const QString &folder);

@@ -203,10 +203,14 @@ private Q_SLOTS:
                 continue; // acts at once: tested with its report
             QVERIFY2(messages->messages.isEmpty(), entry.button);
             // The continuous-use lists ask for their period on PainelPeriodo3; the hidden
-            // PainelPeriodo holds their code.
+            // PainelPeriodo holds their code. The route has a panel of its own.
             const bool held = entry.panel == ReportPanel::Periodo3Held;
-            QVERIFY2(ctl<QWidget>(held ? "PainelPeriodo3" : "PainelPeriodo")->isVisible(), entry.button);
-            QCOMPARE(ctl<QWidget>("PainelPeriodo")->property("Tag").toInt(), entry.code);
+            const bool route = entry.panel == ReportPanel::RED;
+            QVERIFY2(ctl<QWidget>(held ? "PainelPeriodo3" : route ? "PainelRED" : "PainelPeriodo")->isVisible(),
+                     entry.button);
+            QCOMPARE(ctl<QWidget>(route ? "PainelRED" : "PainelPeriodo")->property("Tag").toInt(), entry.code);
+            if (route)
+                continue;
             QCOMPARE(AppWorkflow().ReportTitle, QString::fromUtf8(entry.title));
             if (!held)
                 QCOMPARE(ctl<QWidget>("ComboBox1")->isVisible(), !entry.listHidden);

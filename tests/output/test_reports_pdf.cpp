@@ -181,9 +181,11 @@ private Q_SLOTS:
              "VALOR_PAGAR, DATA, HORAI, HORAF, MOTOQUEIRO) VALUES (3, 'GERENTE', 'Paulo Rocha', '02', 8, '11:00', "
              "'Zona Sul', 20, 20, '11/20/26', '08:00', '12:00', 'Rogério')");
         const QString text = render("EntregaDomic1");
+        // The fee, then what the rider collects.
         expect(text, {"Entregas em Domicílio - Rota do Dia", "Data: 20/11/26 Horário: das 08:00 às 12:00",
-                      "Rota: Centro", "Motoqueiro: Rogério", "João Conceição", "Vila Mariana",
-                      "Rota Zona Sul: 2 entrega(s) 65,50 65,50", "Total do dia: 3 entrega(s) 95,50 65,50"});
+                      "Taxa de entrega A receber", "Rota: Centro", "Motoqueiro: Rogério", "João Conceição",
+                      "Vila Mariana", "Rota Centro: 1 entrega(s) 0,00 30,00",
+                      "Rota Zona Sul: 2 entrega(s) 65,50 65,50", "Total do dia: 3 entrega(s) 65,50 95,50"});
         QCOMPARE(PdfPages(pdf), 1);
     }
 
