@@ -260,7 +260,11 @@ double Workbook::columnWidth(int column) const
 
 void Workbook::save(const QString &path) const
 {
-    lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
+    // The rows go out in order, so the library can stream them to disk instead of keeping
+    // a second copy of the sheet in memory.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     if (!book)
         throw std::runtime_error(WriteFailedMessage(path, SaveReason(LXW_ERROR_MEMORY_MALLOC_FAILED)).toStdString());
     lxw_worksheet *sheet = workbook_add_worksheet(book, "Planilha1");

@@ -302,6 +302,17 @@ private Q_SLOTS:
         QVERIFY(!dm->FeConv.filtered());
     }
 
+    // A statement the server refuses reaches the general error handling; the panel and the
+    // filter are gone all the same.
+    void failureCleansUp()
+    {
+        exec("DROP TABLE RP_FECONV");
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, exportSheet(5, "Não Quitados"));
+        QVERIFY(!progress->shown);
+        QVERIFY(!dm->FeConv.filtered());
+        QVERIFY(launcher->started.isEmpty());
+    }
+
     // What the hidden box holds is the attendant's or convênio's choice; the title, with the
     // product kind, picks the build.
     void choices_data()
