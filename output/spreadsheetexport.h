@@ -18,10 +18,11 @@ struct SpreadsheetRequest {
 };
 
 // Writes the report's layout, saves the workbook and starts the spreadsheet program on it
-// (nothing waits for it); a program that does not start is told with the file's place. Returns the file written; empty when there were no rows (the
-// numbered message was shown). Sets AttendantFilter (code 4) or ConvenioFilter (convênio
-// reports) from the description. The progress panel is hidden and FeConv's filter switched
-// off on every way out; a failing statement or save raises.
+// (nothing waits for it); when the program does not start, a message says where the file
+// is. Returns the file written; empty when there were no rows (the numbered message was
+// shown). Sets AttendantFilter (code 4) or ConvenioFilter (convênio reports) from the
+// description. The progress panel is hidden and FeConv's filter switched off on every way
+// out; a failing statement or save raises.
 QString ExportToSpreadsheet(DataModule &dm, ProgressDisplay &progress, ReportWorkflow &workflow,
                             const SpreadsheetRequest &request);
 

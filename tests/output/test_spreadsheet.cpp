@@ -17,8 +17,6 @@
 #include <QFontMetricsF>
 #include <QTest>
 
-#include <cmath>
-
 namespace {
 
 const QString Rule = "--------------------------------------------------------";
