@@ -2,6 +2,7 @@
 // the three parameter panels, "Montar Relatório", "Visualizar", "Exportar - Excel",
 // "Cancelar" and the dispatch to the builders and the report engine.
 #include "app/form1.h"
+#include "app/script.h"
 #include "app/session.h"
 #include "app/settings.h"
 #include "app/widgets.h"
@@ -9,6 +10,7 @@
 #include "data/datamodule.h"
 #include "data/format.h"
 #include "output/rm.h"
+#include "output/spreadsheetexport.h"
 #include "platform/messages.h"
 #include "reports/catalogue.h"
 #include "reports/continuoususe.h"
@@ -448,10 +450,23 @@ void Form1::ShowStatement()
 
 void Form1::ExportarExcel()
 {
+    if (building_)
+        return;
     TakeOpenersChoices();
     AddTitleSuffix();
     ui->PainelPeriodo->hide();
-    ShowMessage(QStringLiteral("A exportação para o Excel ainda não está disponível nesta versão."));
+    building_ = true;
+    stopRequested_ = false;
+    // An export counts as a build: other report commands are refused until it ends.
+    struct EndExport {
+        bool &flag;
+        ~EndExport() { flag = false; }
+    } endExport{building_};
+    // The delivery panel exports the route; the period panel's code says what else.
+    const int code = ui->PainelRED->isVisible() ? 0 : tag(ui->PainelPeriodo);
+    ExportToSpreadsheet(DM(), *this, AppWorkflow(),
+                        SpreadsheetRequest{code, AppSession().SessionUser, ui->DBComboBox1->currentText(),
+                                           AppSettings().ExcelProgramPath, ScriptRunner::spreadsheetPath()});
 }
 
 // The buttons that act without a panel.

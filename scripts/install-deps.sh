@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev libqt6sql6-ibase
   firebird3.0-server-core firebird3.0-server firebird3.0-utils libfbclient2 firebird-dev
   libxlsxwriter-dev
-  poppler-utils xvfb xauth fonts-dejavu-core fonts-liberation2
+  poppler-utils unzip xvfb xauth fonts-dejavu-core fonts-liberation2
 )
 missing=()
 for p in "${packages[@]}"; do
