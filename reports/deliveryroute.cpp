@@ -3,6 +3,7 @@
 #include "data/columns.h"
 #include "data/format.h"
 #include "data/staging.h"
+#include "reports/userperiod.h"
 
 #include <QHash>
 
@@ -88,14 +89,6 @@ QString LogLine(int n, const QString &station, const QString &number, const QTim
            + FormatTime(QStringLiteral("hh:nn"), hour) + u' ' + client + u' ';
 }
 
-void ReReadParamRow(DataModule &dm, const QString &sessionUser)
-{
-    dm.ParamEsp.close();
-    dm.ParamEsp.setCommandText("Select " + ParamEspColumns + " from ParamEsp where Usuario = '"
-                               + SqlQuote(sessionUser) + "'");
-    dm.ParamEsp.open();
-}
-
 } // namespace
 
 QString TypedHour(const QString &typed)
@@ -134,9 +127,9 @@ void BuildDeliveryRoute(DataModule &dm, ProgressDisplay &progress, const Deliver
     dm.sqlcon1.execute("delete from LISTENTR where USUARIO = '" + SqlQuote(request.sessionUser) + "'");
     progress.ShowLog();
     dm.ListEntr.close();
-    dm.ListEntr.open();
+    dm.ListEntr.openForAppend();
     progress.appendLine(QStringLiteral("Procurando entregas para a data solicitada. Por favor aguarde..."));
-    ReReadParamRow(dm, request.sessionUser);
+    ReadUserPeriod(dm, request.sessionUser);
     dm.OpenCDS2(DeliveryRouteStatement(request, FormatDate(QStringLiteral("mm/dd/yy"), day),
                                        FormatTime(QStringLiteral("hh:nn"), initialHour),
                                        FormatTime(QStringLiteral("hh:nn"), finalHour)));

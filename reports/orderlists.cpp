@@ -48,7 +48,7 @@ void WriteRows(DataModule &dm, ProgressDisplay &progress, StagingTransaction &st
     progress.LetMessagesRun();
     progress.ClearLog();
     rows.first();
-    dm.ListPed.open();
+    dm.ListPed.openForAppend();
     for (int n = 1; !rows.eof(); ++n) {
         progress.Step(QStringLiteral("Pedido"), n, count);
         progress.appendLine(LogRule);
