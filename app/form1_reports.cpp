@@ -272,6 +272,8 @@ void Form1::StorePeriod(const MaskEdit *initialEdit, const MaskEdit *finalEdit, 
     const QString initial = SqlDate(initialEdit->maskedText());
     const QString final = SqlDate(finalEdit->maskedText());
     const QString user = SqlQuote(AppSession().SessionUser);
+    // The box bound to the row shows what the row now holds, as the builder will read it.
+    ui->DBComboBox1->setEditText(description);
     if (description.isEmpty())
         DM().sqlcon1.execute("UPDATE PARAMESP SET DATAINICIAL = '" + initial + "', DATAFINAL = '" + final
                              + "', DESCRICAO = '' " + "WHERE USUARIO = '" + user + "'");

@@ -144,6 +144,21 @@ private Q_SLOTS:
         QCOMPARE(result.with("START: "), QStringList());
     }
 
+    // The convênio chosen for an earlier statement does not filter the call list.
+    void earlierConvenioChoiceDoesNotFilter()
+    {
+        exec("INSERT INTO CONVENIO (CONVENIO) VALUES ('Alfa')");
+        ScriptedProgram program(*fixture);
+        const QString pdf = program.folder() + "/uso.pdf";
+        const ScriptResult result = program.run(
+            "output pdf " + pdf + "\n" + SignIn +
+            "click BitBtn7\ntype MaskEdit1 01/06/26\ntype MaskEdit2 30/06/26\nchoose ComboBox1 Alfa\nclick BitBtn4\n" +
+            Build);
+        QCOMPARE(result.status, 0);
+        QVERIFY2(PdfText(program.folder() + "/uso-2.pdf").contains("Total: 3 fórmula(s)"),
+                 qPrintable(result.lines.join("\n")));
+    }
+
     void configuredProgramGetsTheFile()
     {
         ScriptedProgram program(*fixture);
