@@ -169,6 +169,11 @@ void Form1::Step(const QString &noun, int row, int rows)
     LetMessagesRun();
 }
 
+void Form1::SetStatus(const QString &text)
+{
+    pendingStatus_ = text;
+}
+
 void Form1::ClearLog()
 {
     pendingLog_.clear();

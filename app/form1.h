@@ -41,6 +41,7 @@ public:
     void BeginProgress() override;
     void SetRowCount(int rows) override;
     void Step(const QString &noun, int row, int rows) override;
+    void SetStatus(const QString &text) override;
     void ClearLog() override;
     void ShowLog() override;
     void appendLine(const QString &line) override;

@@ -12,6 +12,7 @@
 #include "output/rm.h"
 #include "output/spreadsheetexport.h"
 #include "platform/messages.h"
+#include "reports/cashmovement.h"
 #include "reports/catalogue.h"
 #include "reports/continuoususe.h"
 #include "reports/convenios.h"
@@ -19,6 +20,7 @@
 #include "platform/clock.h"
 #include "reports/deliveryroute.h"
 #include "reports/orderlists.h"
+#include "reports/referrals.h"
 #include "ui_form1.h"
 
 #include <QApplication>
@@ -318,7 +320,10 @@ void Form1::MontarPeriodo3()
         NotAvailable(QStringLiteral("Curva ABC de matérias primas"));
         return;
     case 2:
-        NotAvailable(QStringLiteral("Movimento de Caixa por Período"));
+        BuildCashMovementByPaymentMethod(DM(), ParseShortDate(ui->MaskEdit3->maskedText()),
+                                         ParseShortDate(ui->MaskEdit4->maskedText()));
+        RM().ApplyPageSettings();
+        RM().RunReport(QStringLiteral("MovCaixaFP"));
         return;
     case 3:
         NotAvailable(QStringLiteral("Ticket médio"));
@@ -404,7 +409,11 @@ void Form1::DispatchReport()
         ShowStatement();
         break;
     case 11:
-        NotAvailable(QStringLiteral("Indicações médicas"));
+        if (BuildReferralsByRepresentative(DM(), *this,
+                                           ReferralsRequest{AppSession().SessionUser, AppSettings().SettleInQuoteOption,
+                                                            ui->MaskEdit3->maskedText(), ui->MaskEdit4->maskedText()}))
+            ui->PainelPeriodo3->hide();
+        ShowListReport(viewer(), QStringLiteral("PainelPeriodo"), 11);
         break;
     default:
         break;

@@ -68,7 +68,7 @@ const CatalogueEntry Catalogue[] = {
 
     // Indicações médicas
     {.button = "BitBtn19", .panel = ReportPanel::Periodo3Held, .code = 11, .title = "Data Pedido",
-     .output = ReportOutput::Report, .report = "IndicacoesMedicas"},
+     .output = ReportOutput::Report, .report = "IndicacoesMedicas", .builder = Builder::Ready},
 
     // Compras: Painel_Sugestao_de_Compra; its "-> Excel" stays disabled until a suggestion is built
     {.button = "BitBtn20", .panel = ReportPanel::Own,
@@ -79,7 +79,7 @@ const CatalogueEntry Catalogue[] = {
     {.button = "BitBtn26", .panel = ReportPanel::Periodo3, .code = 3, .title = "Ticket médio pedidos quitados",
      .output = ReportOutput::TextView},
     {.button = "BitBtn25", .panel = ReportPanel::Periodo3, .code = 2, .title = "Mov. Caixa por F. de Pagto",
-     .output = ReportOutput::Report, .report = "MovCaixaFP"},
+     .output = ReportOutput::Report, .report = "MovCaixaFP", .builder = Builder::Ready},
 
     // Comissões; their "-> Excel" is never enabled
     {.button = "BitBtn27", .panel = ReportPanel::Periodo3Held, .code = 12, .title = "Com base na Margem de Contribu",

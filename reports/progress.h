@@ -15,6 +15,8 @@ public:
     virtual void SetRowCount(int rows) = 0;
     // Row i of n (1-based): gauge at i, status noun + " " + i + " de " + n + "...".
     virtual void Step(const QString &noun, int row, int rows) = 0;
+    // A status line of the builder's own, in place of the step's.
+    virtual void SetStatus(const QString &text) = 0;
     virtual void ClearLog() = 0;
     virtual void ShowLog() = 0;
     // Hides the progress panel.
@@ -35,6 +37,7 @@ public:
         position = row;
         status = StepText(noun, row, rows);
     }
+    void SetStatus(const QString &text) override { status = text; }
     void ClearLog() override { log.clear(); }
     void ShowLog() override { logShown = true; }
     void appendLine(const QString &line) override { log << line; }

@@ -1,0 +1,12 @@
+#pragma once
+// The cash inflows of a period by payment method: one MCAIXAPORFPAGTO row per method.
+#include "data/datamodule.h"
+
+#include <QDate>
+
+// The grouped statement over the period (mm/dd/yy).
+QString CashMovementQuery(const QString &initial, const QString &final);
+
+// Replaces the rows of MCAIXAPORFPAGTO with the period's totals; MCaixaPorFP is left open
+// for the report.
+void BuildCashMovementByPaymentMethod(DataModule &dm, const QDate &initial, const QDate &final);
