@@ -202,15 +202,18 @@ private Q_SLOTS:
             if (entry.panel == ReportPanel::None)
                 continue; // acts at once: tested with its report
             QVERIFY2(messages->messages.isEmpty(), entry.button);
-            // The continuous-use lists ask for their period on PainelPeriodo3; the hidden
-            // PainelPeriodo holds their code. The route has a panel of its own.
-            const bool held = entry.panel == ReportPanel::Periodo3Held;
-            const bool route = entry.panel == ReportPanel::RED;
-            QVERIFY2(ctl<QWidget>(held ? "PainelPeriodo3" : route ? "PainelRED" : "PainelPeriodo")->isVisible(),
-                     entry.button);
-            QCOMPARE(ctl<QWidget>(route ? "PainelRED" : "PainelPeriodo")->property("Tag").toInt(), entry.code);
-            if (route)
+            // The panel that asks for the period, and the panel whose Tag holds the code: the
+            // continuous-use lists and the referrals ask on PainelPeriodo3 while the hidden
+            // PainelPeriodo holds their code.
+            const QString shown = entry.panel == ReportPanel::RED       ? "PainelRED"
+                                  : entry.panel == ReportPanel::Periodo ? "PainelPeriodo"
+                                                                        : "PainelPeriodo3";
+            const QString holder = entry.panel == ReportPanel::Periodo3Held ? "PainelPeriodo" : shown;
+            QVERIFY2(ctl<QWidget>(shown)->isVisible(), entry.button);
+            QCOMPARE(ctl<QWidget>(holder)->property("Tag").toInt(), entry.code);
+            if (entry.panel == ReportPanel::RED || entry.panel == ReportPanel::Periodo3)
                 continue;
+            const bool held = entry.panel == ReportPanel::Periodo3Held;
             QCOMPARE(AppWorkflow().ReportTitle, QString::fromUtf8(entry.title));
             if (!held)
                 QCOMPARE(ctl<QWidget>("ComboBox1")->isVisible(), !entry.listHidden);
