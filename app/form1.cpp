@@ -174,6 +174,34 @@ void Form1::SetStatus(const QString &text)
     pendingStatus_ = text;
 }
 
+void Form1::ShowWait(int maximum)
+{
+    ui->Gauge1->setMaximum(maximum);
+    ui->Painel_Aguarde->setGeometry(5, 40, 376, 329);
+    ui->Painel_Aguarde->show();
+    ui->Painel_Aguarde->raise();
+}
+
+void Form1::SetWaitPosition(int position)
+{
+    ui->Gauge1->setProgress(position);
+}
+
+void Form1::HideWait()
+{
+    ui->Painel_Aguarde->hide();
+}
+
+void Form1::HidePeriodPanel()
+{
+    ui->PainelPeriodo3->hide();
+}
+
+void Form1::LetWaitMessagesRun()
+{
+    LetMessagesRun();
+}
+
 void Form1::ClearLog()
 {
     pendingLog_.clear();
@@ -238,6 +266,8 @@ void Form1::wireCommands()
     connect(ui->BotCancSenha, &QPushButton::clicked, this,
             [this] { runCommand(QStringLiteral("BotCancSenha"), [this] { CancelSignIn(); }); });
     ui->EditNome->installEventFilter(this);
+    // A double-click closes the text report, as "&Sair" does.
+    ui->Memo5->viewport()->installEventFilter(this);
     ui->EditSenhaU->installEventFilter(this);
 }
 
@@ -297,9 +327,7 @@ void Form1::Sair()
         ui->Memo3->hide();
         ui->Memo4->hide();
     } else if (ui->Memo5->isVisible()) {
-        EnableReportButtons();
-        ui->Memo5->hide();
-        ui->Bot_Imprimir->hide();
+        CloseTextReport();
     } else {
         RequestClose();
     }
@@ -367,6 +395,10 @@ void Form1::resizeEvent(QResizeEvent *event)
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ui->Memo5->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        CloseTextReport();
+        return true;
+    }
     if (watched == ui->EditNome && event->type() == QEvent::FocusOut)
         ui->EditNome->setText(ui->EditNome->text().toUpper());
     if (event->type() == QEvent::KeyPress) {

@@ -18,7 +18,7 @@ namespace Ui {
 class Form1;
 }
 
-class Form1 : public QWidget, public ProgressDisplay {
+class Form1 : public QWidget, public ProgressDisplay, public WaitDisplay {
     Q_OBJECT
 public:
     explicit Form1(QWidget *parent = nullptr);
@@ -42,6 +42,11 @@ public:
     void SetRowCount(int rows) override;
     void Step(const QString &noun, int row, int rows) override;
     void SetStatus(const QString &text) override;
+    void ShowWait(int maximum) override;
+    void SetWaitPosition(int position) override;
+    void HideWait() override;
+    void HidePeriodPanel() override;
+    void LetWaitMessagesRun() override;
     void ClearLog() override;
     void ShowLog() override;
     void appendLine(const QString &line) override;
@@ -106,6 +111,8 @@ private:
     void Visualizar();
     void ShowStatement();
     void ActAtOnce(const QString &button);
+    void ShowAverageTicket(const QDate &initial, const QDate &final);
+    void CloseTextReport();
     void ExportContinuousUse();
     void ExportarExcel();
     void NotAvailable(const QString &what);

@@ -12,6 +12,7 @@
 #include "output/rm.h"
 #include "output/spreadsheetexport.h"
 #include "platform/messages.h"
+#include "reports/averageticket.h"
 #include "reports/cashmovement.h"
 #include "reports/catalogue.h"
 #include "reports/continuoususe.h"
@@ -326,7 +327,7 @@ void Form1::MontarPeriodo3()
         RM().RunReport(QStringLiteral("MovCaixaFP"));
         return;
     case 3:
-        NotAvailable(QStringLiteral("Ticket médio"));
+        ShowAverageTicket(ParseShortDate(ui->MaskEdit3->maskedText()), ParseShortDate(ui->MaskEdit4->maskedText()));
         return;
     default:
         break;
@@ -497,4 +498,35 @@ void Form1::ExportContinuousUse()
     const QString file = ContinuousUseCsvPath(Now());
     SaveCsvFile(file, lines);
     HandOffToSpreadsheet(file, AppSettings().ExcelProgramPath);
+}
+
+// The average ticket in the text view; the report buttons stay off until it is closed. A
+// build that stops (a message, an error) gives the buttons back at once.
+void Form1::ShowAverageTicket(const QDate &initial, const QDate &final)
+{
+    DisableReportButtons();
+    struct GiveBack {
+        Form1 &form;
+        bool shown = false;
+        ~GiveBack()
+        {
+            if (!shown)
+                form.EnableReportButtons();
+        }
+    } giveBack{*this};
+    const QStringList lines = BuildAverageTicket(DM(), *this, initial, final, Now());
+    if (lines.isEmpty())
+        return;
+    ui->Memo5->setPlainText(lines.join(u'\n'));
+    ui->Memo5->show();
+    ui->Memo5->raise();
+    giveBack.shown = true;
+}
+
+// Closes the text report ("&Sair" or a double-click on it) and gives the report buttons back.
+void Form1::CloseTextReport()
+{
+    EnableReportButtons();
+    ui->Memo5->hide();
+    ui->Bot_Imprimir->hide();
 }

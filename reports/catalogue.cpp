@@ -77,7 +77,7 @@ const CatalogueEntry Catalogue[] = {
 
     // Financeiro
     {.button = "BitBtn26", .panel = ReportPanel::Periodo3, .code = 3, .title = "Ticket médio pedidos quitados",
-     .output = ReportOutput::TextView},
+     .output = ReportOutput::TextView, .builder = Builder::Ready},
     {.button = "BitBtn25", .panel = ReportPanel::Periodo3, .code = 2, .title = "Mov. Caixa por F. de Pagto",
      .output = ReportOutput::Report, .report = "MovCaixaFP", .builder = Builder::Ready},
 

@@ -53,6 +53,33 @@ public:
     bool logShown = false;
 };
 
+// The wait panel of the builders that write a text view instead of staging rows: a gauge
+// over the window while they count, and the period panel they close once the dates pass.
+class WaitDisplay {
+public:
+    virtual ~WaitDisplay() = default;
+    virtual void ShowWait(int maximum) = 0;
+    virtual void SetWaitPosition(int position) = 0;
+    virtual void HideWait() = 0;
+    virtual void HidePeriodPanel() = 0;
+    // Lets pending window messages run (throttled by the window).
+    virtual void LetWaitMessagesRun() = 0;
+};
+
+class WaitRecorder : public WaitDisplay {
+public:
+    void ShowWait(int maximum) override { shown = true; this->maximum = maximum; }
+    void SetWaitPosition(int position) override { this->position = position; }
+    void HideWait() override { shown = false; }
+    void HidePeriodPanel() override { periodPanelHidden = true; }
+    void LetWaitMessagesRun() override {}
+
+    bool shown = false;
+    bool periodPanelHidden = false;
+    int maximum = 0;
+    int position = 0;
+};
+
 // Raised where a build lets window messages run and the user has asked it to stop
 // (Esc, "&Sair", closing the window): the build ends there like on an error.
 class BuildInterrupted : public std::runtime_error {

@@ -52,7 +52,7 @@ private Q_SLOTS:
                 ready << QString("%1:%2").arg(entry.button).arg(entry.code);
         ready.sort();
         QStringList built{"BitBtn1:1", "BitBtn6:4", "btn1:4", "btn2:4", "btn3:4", "btn4:4", "btn5:4", "btn6:4", "btn7:4", "BitBtn3:8",
-                          "BitBtn2:7", "BitBtn34:72", "BitBtn35:0", "BitBtn7:5", "BitBtn9:6", "btn8:2", "btn9:3", "BitBtn19:11", "BitBtn25:2"};
+                          "BitBtn2:7", "BitBtn34:72", "BitBtn35:0", "BitBtn7:5", "BitBtn9:6", "btn8:2", "btn9:3", "BitBtn19:11", "BitBtn25:2", "BitBtn26:3"};
         built.sort();
         QCOMPARE(ready, built);
     }
