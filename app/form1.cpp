@@ -362,6 +362,12 @@ void Form1::resizeEvent(QResizeEvent *event)
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseButtonDblClick
+        && (watched == ui->Memo3->viewport() || watched == ui->Memo4->viewport())) {
+        ui->Memo3->hide();
+        ui->Memo4->hide();
+        return true;
+    }
     if (watched == ui->EditNome && event->type() == QEvent::FocusOut)
         ui->EditNome->setText(ui->EditNome->text().toUpper());
     if (event->type() == QEvent::KeyPress) {
