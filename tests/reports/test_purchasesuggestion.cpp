@@ -331,7 +331,7 @@ private Q_SLOTS:
     }
 
     // The real window: the panel's dates, Enter from the last date to "Montar Relatório", the
-    // list, the report "Sugestao" and its file.
+    // list, the report "Sugestao", its file, and the list put away.
     void panelReportAndFile()
     {
         ScriptedProgram program(*fixture);
@@ -341,8 +341,7 @@ private Q_SLOTS:
             + "\ntype EditNome gerente\ntype EditSenhaU 1234\nclick BotOkSenha\ndump BitBtn24\nclick BitBtn20\n"
               "dump MaskEdit6\ndump MaskEdit5\ndump MaskEdit8\ntype MaskEdit5 01/11/26\n"
               "type MaskEdit8 01/12/26\nkey MaskEdit8 Enter\nkey Form1 Enter\ndump Painel_Sugestao_de_Compra\n"
-              "dump Memo4\ndump Memo3\n"
-              "click BitBtn24\n");
+              "dump Memo4\ndump Memo3\nclick BitBtn24\ndblclick Memo3\ndump Memo4\n");
         QCOMPARE(result.status, 0);
         const QStringList dumps = result.with("DUMP ");
         QCOMPARE(dumps.mid(0, 5),
@@ -351,13 +350,14 @@ private Q_SLOTS:
                               "Painel_Sugestao_de_Compra visible=0 enabled=1 text="}));
         QVERIFY(dumps[5].startsWith("Memo4 visible=1 "));
         QVERIFY(dumps[6].startsWith("Memo3 visible=1 "));
+        QVERIFY(dumps[7].startsWith("Memo4 visible=0 ")); // a double click on the list puts it away
         const QStringList lines = result.with("LINE: ");
         QCOMPARE(lines.mid(0, 2),
                  QStringList({" Componente                         Cons. médio/dia Estoque atual   Cons. previsto  "
                               "Comprar         Unid Preço última compra",
                               " ---------------------------------- --------------- --------------- --------------- "
                               "--------------- ---- ------------------------"}));
-        QCOMPARE(lines.mid(2), builtLines);
+        QCOMPARE(lines.mid(2, builtLines.size()), builtLines);
         // Without a central server address the inconsistency goes to this machine's share.
         QVERIFY(QFile::exists(program.folder() + "/zephiron/inconsistencia_2026.12.01_09.05.00.txt"));
 
