@@ -399,6 +399,12 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         CloseTextReport();
         return true;
     }
+    if (event->type() == QEvent::MouseButtonDblClick
+        && (watched == ui->Memo3->viewport() || watched == ui->Memo4->viewport())) {
+        ui->Memo3->hide();
+        ui->Memo4->hide();
+        return true;
+    }
     if (watched == ui->EditNome && event->type() == QEvent::FocusOut)
         ui->EditNome->setText(ui->EditNome->text().toUpper());
     if (event->type() == QEvent::KeyPress) {

@@ -4,6 +4,7 @@
 // "&Sair", Esc).
 #include "output/showreports.h"
 #include "reports/progress.h"
+#include "reports/purchasesuggestion.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -18,7 +19,7 @@ namespace Ui {
 class Form1;
 }
 
-class Form1 : public QWidget, public ProgressDisplay, public WaitDisplay {
+class Form1 : public QWidget, public ProgressDisplay, public WaitDisplay, public SuggestionList {
     Q_OBJECT
 public:
     explicit Form1(QWidget *parent = nullptr);
@@ -52,6 +53,10 @@ public:
     void appendLine(const QString &line) override;
     void EndProgress() override;
     void LetMessagesRun() override;
+
+    // The purchase suggestion's list: Memo3 under its header Memo4.
+    void ShowSuggestionList() override;
+    void AppendSuggestionLine(const QString &line) override;
 
     // Sign-in
     void SignIn();
@@ -114,6 +119,9 @@ private:
     void ShowAverageTicket(const QDate &initial, const QDate &final);
     void CloseTextReport();
     void ExportContinuousUse();
+    void OpenSuggestionPanel();
+    void MontarSugestao();
+    void ExportSuggestion();
     void ExportarExcel();
     void NotAvailable(const QString &what);
     void StorePeriod(const MaskEdit *initialEdit, const MaskEdit *finalEdit, const QString &description);

@@ -97,12 +97,18 @@ void Form1::wireReportCommands()
     wire(ui->BitBtn8, [this] { Visualizar(); });
     wire(ui->btn_Excel, [this] { ExportarExcel(); });
     wire(ui->btn_ExcelPainelRED, [this] { ExportarExcel(); });
+    wire(ui->BitBtn21, [this] { MontarSugestao(); });
+    wire(ui->BitBtn22, [this] { ui->Painel_Sugestao_de_Compra->hide(); });
 
     // Enter in the period edits moves on to the next control; it never builds.
     for (QWidget *edit : std::initializer_list<QWidget *>{ui->MaskEdit1, ui->MaskEdit3, ui->MaskEdit7, ui->MaskEdit2,
                                                           ui->MaskEdit4, ui->MaskEdit9, ui->DBComboBox1,
-                                                          ui->MaskEditDataI, ui->MaskEditHoraI, ui->MaskEditHoraF})
+                                                          ui->MaskEditDataI, ui->MaskEditHoraI, ui->MaskEditHoraF,
+                                                          ui->MaskEdit6, ui->MaskEdit5, ui->MaskEdit8})
         edit->installEventFilter(this);
+    // A double click on the suggestion's list puts it away, as "&Sair" does.
+    ui->Memo3->viewport()->installEventFilter(this);
+    ui->Memo4->viewport()->installEventFilter(this);
     for (QWidget *panel : {ui->PainelPeriodo, ui->PainelPeriodo3, ui->PainelRED})
         setTag(panel, 0);
     ui->DBComboBox1->setEditable(true);
@@ -115,6 +121,11 @@ void Form1::OpenReport(const CatalogueEntry &entry)
 {
     if (building_)
         return;
+    if (entry.panel == ReportPanel::Own) {
+        if (entry.button == QLatin1String("BitBtn20"))
+            OpenSuggestionPanel();
+        return;
+    }
     opener_ = &entry;
     TakeOpenersChoices();
     if (entry.closesCDS2)
@@ -488,6 +499,8 @@ void Form1::ActAtOnce(const QString &button)
         return;
     if (button == u"BitBtn35")
         ExportContinuousUse();
+    else if (button == u"BitBtn24")
+        ExportSuggestion();
 }
 
 // The continuous-use list as a file for the spreadsheet program, from whatever the
@@ -529,4 +542,63 @@ void Form1::CloseTextReport()
     EnableReportButtons();
     ui->Memo5->hide();
     ui->Bot_Imprimir->hide();
+}
+
+void Form1::OpenSuggestionPanel()
+{
+    QWidget *panel = ui->Painel_Sugestao_de_Compra;
+    panel->setGeometry(192, 32, 417, 287);
+    const QDate today = Today();
+    ui->MaskEdit6->setText(FormatDate(QStringLiteral("dd/mm/yy"), today.addDays(30)));
+    ui->MaskEdit5->setText(FormatDate(QStringLiteral("dd/mm/yy"), today.addDays(-730)));
+    ui->MaskEdit8->setText(FormatDate(QStringLiteral("dd/mm/yy"), today.addDays(-1)));
+    panel->show();
+    panel->raise();
+    ui->MaskEdit6->setFocus();
+}
+
+void Form1::ShowSuggestionList()
+{
+    ui->Memo4->setGeometry(0, 34, 937, 34);
+    ui->Memo3->setGeometry(0, 67, 937, 425);
+    ui->Memo4->show();
+    ui->Memo3->show();
+    ui->Memo4->raise();
+    ui->Memo3->raise();
+    ui->Painel_Sugestao_de_Compra->hide();
+}
+
+void Form1::AppendSuggestionLine(const QString &line)
+{
+    ui->Memo3->appendPlainText(line);
+}
+
+// "Montar Relatório" of the suggestion panel: the list, SUGEST_COMPRA and the report
+// "Sugestao"; from then on the rows can go to the spreadsheet program.
+void Form1::MontarSugestao()
+{
+    if (building_)
+        return;
+    building_ = true;
+    stopRequested_ = false;
+    struct EndBuild {
+        bool &flag;
+        ~EndBuild() { flag = false; }
+    } endBuild{building_};
+    const SuggestionRequest request{ui->MaskEdit6->maskedText(), ui->MaskEdit5->maskedText(),
+                                    ui->MaskEdit8->maskedText(), AppSettings().CentralServerAddress};
+    if (!BuildPurchaseSuggestion(DM(), *this, request))
+        return;
+    RM().ApplyPageSettings();
+    RM().RunReport(QStringLiteral("Sugestao"));
+    ui->BitBtn24->setEnabled(true);
+}
+
+// The last suggestion built, by anyone, as a file for the spreadsheet program.
+void Form1::ExportSuggestion()
+{
+    const QStringList lines = SuggestionCsvLines(DM(), *this);
+    const QString file = SuggestionCsvPath(Now());
+    SaveCsvFile(file, lines);
+    HandOffToSpreadsheet(file, AppSettings().ExcelProgramPath);
 }

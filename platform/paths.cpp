@@ -60,10 +60,13 @@ QString MapWindowsPath(const QString &windowsPath)
     const bool trailing = windowsPath.endsWith(u'\\') || windowsPath.endsWith(u'/');
 
     if (windowsPath.startsWith(QStringLiteral("\\\\"))) {
-        QStringList parts = windowsPath.mid(2).split(separators, Qt::SkipEmptyParts);
-        if (parts.isEmpty())
-            return SharesRoot();
+        // The host is what comes before the next separator, even when that is nothing: a
+        // share path made with an empty server address names a share of this machine.
+        QStringList parts = windowsPath.mid(2).split(separators);
         const QString host = parts.takeFirst();
+        parts.removeAll(QString());
+        if (parts.isEmpty() && host.isEmpty())
+            return SharesRoot();
         if (IsLocalHost(host))
             return JoinLowered(DriveCRoot(), parts, trailing);
         return JoinLowered(SharesRoot(), QStringList{host} + parts, trailing);

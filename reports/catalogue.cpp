@@ -72,8 +72,8 @@ const CatalogueEntry Catalogue[] = {
 
     // Compras: Painel_Sugestao_de_Compra; its "-> Excel" stays disabled until a suggestion is built
     {.button = "BitBtn20", .panel = ReportPanel::Own,
-     .output = ReportOutput::Report, .report = "Sugestao"},
-    {.button = "BitBtn24", .output = ReportOutput::Spreadsheet},
+     .output = ReportOutput::Report, .report = "Sugestao", .builder = Builder::Ready},
+    {.button = "BitBtn24", .output = ReportOutput::Spreadsheet, .builder = Builder::Ready},
 
     // Financeiro
     {.button = "BitBtn26", .panel = ReportPanel::Periodo3, .code = 3, .title = "Ticket médio pedidos quitados",

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QStringList>
 #include <QTime>
 
@@ -481,6 +482,44 @@ void InsertCashMovements(Database &db, Random &random)
     }
 }
 
+// What the formulas took from stock, and lots sized to it: some materials run short within
+// the month (the purchase suggestion has something to buy), others last for months, a few
+// have only expired lots. Drawn apart, like the route day, so that the rest of the
+// pharmacy stays as it is.
+void InsertStockOfRawMaterials(Database &db, const std::vector<RawMaterial> &materials)
+{
+    // A capsule formula's quantity is per capsule.
+    db.execute(QStringLiteral(
+        "UPDATE COMPEDID c SET c.QDEESTOQUE = c.QDE * COALESCE((SELECT NULLIF(f.QDECAPSULAS, 0) FROM PEDIFORM f "
+        "WHERE f.ESTACAO = c.ESTACAO AND f.NPEDIDO = c.NPEDIDO AND f.NFORMULA = c.NFORMULA), 1) "
+        "WHERE c.QDEESTOQUE IS NULL"));
+    QHash<QString, double> consumed;
+    for (const Row &r : db.query(QStringLiteral(
+             "SELECT c.COMPONENTE, SUM(c.QDEESTOQUE) Q FROM COMPEDID c JOIN PEDIDOS p ON p.ESTACAO = c.ESTACAO AND "
+             "p.NPEDIDO = c.NPEDIDO WHERE p.TIPOPEDIDO IN ('Pedido', 'Próprio') GROUP BY c.COMPONENTE")))
+        consumed.insert(r.text("COMPONENTE"), r.number("Q"));
+
+    db.execute(QStringLiteral("DELETE FROM ESTLOTE"));
+    Inserter lots(db, "ESTLOTE", {"CODIGO", "SALDOCORRENTE", "VALIDADE"});
+    Random random(20261213);
+    const QDate lastDay(2026, 12, 11);
+    for (const RawMaterial &m : materials) {
+        // The suggestion's default period is the two years before today.
+        const double daily = consumed.value(m.name) / 729;
+        const bool onlyExpired = random.chance(10);
+        const int days = random.between(5, 80);
+        const int count = random.between(1, 3);
+        for (int lot = 0; lot < count; ++lot) {
+            const double balance = onlyExpired ? random.between(10, 400) : qRound(daily * days / count * 100) / 100.0;
+            const QDate validity = onlyExpired ? lastDay.addDays(-random.between(10, 300))
+                                               : lastDay.addDays(random.between(120, 700));
+            lots.row({m.code, balance, validity});
+        }
+        if (random.chance(30))
+            lots.row({m.code, double(random.between(10, 400)), lastDay.addDays(-random.between(10, 300))});
+    }
+}
+
 QString IniLine(const QString &label, const QString &value)
 {
     return label + u' ' + value + QStringLiteral("\r\n");
@@ -502,6 +541,7 @@ void GenerateDemoDatabase(Database &db, int orders)
         InsertOrders(random, orders, writer);
         InsertCashMovements(db, random);
         InsertRouteDay(writer);
+        InsertStockOfRawMaterials(db, materials);
         db.commit();
     } catch (...) {
         db.rollback();

@@ -61,6 +61,21 @@ private Q_SLOTS:
         QCOMPARE(count("select count(*) N from PERIODO"), 1);
     }
 
+    // The purchase suggestion has something to say: what each formula took from stock, and
+    // lots that leave some materials short of a month's consumption and others not.
+    void rawMaterialsAreConsumedAndStocked()
+    {
+        QCOMPARE(count("select count(*) N from COMPEDID where QDEESTOQUE is null or QDEESTOQUE <= 0"), 0);
+        const QString shortOfAMonth =
+            "select count(*) N from COMPONEN m where m.GRUPO = 'MP' and (select coalesce(sum(l.SALDOCORRENTE), 0) "
+            "from ESTLOTE l where l.CODIGO = m.CODIGO and l.VALIDADE >= '12/12/26') %1 (select sum(c.QDEESTOQUE) "
+            "from COMPEDID c where c.COMPONENTE = m.COMPONENTE) / 729 * 29";
+        const int materials = count("select count(*) N from COMPONEN where GRUPO = 'MP'");
+        const int toBuy = count(shortOfAMonth.arg("<"));
+        QVERIFY2(toBuy > materials / 5 && toBuy < materials * 4 / 5, qPrintable(QString::number(toBuy)));
+        QVERIFY(count("select count(*) N from ESTLOTE where VALIDADE < '12/12/26'") > 0);
+    }
+
     void sameSeedSamePharmacy()
     {
         TestDatabase other(QString(), false);

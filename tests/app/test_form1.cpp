@@ -3,6 +3,7 @@
 #include "app/session.h"
 #include "app/widgets.h"
 #include "data/datamodule.h"
+#include "platform/clock.h"
 #include "platform/messages.h"
 #include "reports/catalogue.h"
 #include "tests/support/testdb.h"
@@ -202,6 +203,17 @@ private Q_SLOTS:
             if (entry.panel == ReportPanel::None)
                 continue; // acts at once: tested with its report
             QVERIFY2(messages->messages.isEmpty(), entry.button);
+            if (entry.panel == ReportPanel::Own) {
+                // The purchase suggestion: supply for 30 days, from the consumption of the two years before.
+                auto *panel = ctl<QWidget>("Painel_Sugestao_de_Compra");
+                QVERIFY2(panel->isVisible(), entry.button);
+                QCOMPARE(panel->geometry(), QRect(192, 32, 417, 287));
+                const QDate today = Today();
+                QCOMPARE(ctl<MaskEdit>("MaskEdit6")->maskedText(), today.addDays(30).toString("dd/MM/yy"));
+                QCOMPARE(ctl<MaskEdit>("MaskEdit5")->maskedText(), today.addDays(-730).toString("dd/MM/yy"));
+                QCOMPARE(ctl<MaskEdit>("MaskEdit8")->maskedText(), today.addDays(-1).toString("dd/MM/yy"));
+                continue;
+            }
             // The panel that asks for the period, and the panel whose Tag holds the code: the
             // continuous-use lists and the referrals ask on PainelPeriodo3 while the hidden
             // PainelPeriodo holds their code.

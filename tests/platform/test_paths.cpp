@@ -25,6 +25,7 @@ private Q_SLOTS:
         QTest::newRow("server share") << "\\\\SERVIDOR\\Zephiron\\Hist\\0124.txt"
                                       << "/srv/shares/servidor/zephiron/hist/0124.txt";
         QTest::newRow("share of this machine") << "\\\\localhost\\Zephiron\\a.txt" << "/srv/c/zephiron/a.txt";
+        QTest::newRow("share without a host") << "\\\\\\Zephiron\\c.txt" << "/srv/c/zephiron/c.txt";
         QTest::newRow("share by loopback") << "\\\\127.0.0.1\\DADOS\\b.txt" << "/srv/c/dados/b.txt";
         QTest::newRow("other drive") << "D:\\Backup\\X.BD" << "/srv/d/backup/x.bd";
         QTest::newRow("local path unchanged") << "/home/user/File.txt" << "/home/user/File.txt";
