@@ -12,6 +12,7 @@
 #include "output/rm.h"
 #include "output/spreadsheetexport.h"
 #include "platform/messages.h"
+#include "reports/abccurve.h"
 #include "reports/catalogue.h"
 #include "reports/continuoususe.h"
 #include "reports/convenios.h"
@@ -312,9 +313,20 @@ void Form1::MontarPeriodo3()
     ui->PainelPeriodo->hide();
     repaint();
     switch (tag(ui->PainelPeriodo3)) {
-    case 1:
-        NotAvailable(QStringLiteral("Curva ABC de matérias primas"));
+    case 1: {
+        // A build like those of DispatchReport: one at a time, stopped by Esc or "&Sair".
+        building_ = true;
+        stopRequested_ = false;
+        struct EndBuild {
+            bool &flag;
+            ~EndBuild() { flag = false; }
+        } endBuild{building_};
+        RunAbcCurve(DM(), *this, tag(ui->PainelPeriodo3),
+                    AbcCurveRequest{AppSession().SessionUser, AppSettings().AbcMaxMultiplier,
+                                    [this] { ui->PainelPeriodo3->hide(); }},
+                    AbcCurveView{[this] { ShowStatement(); }, [this] { ui->lblStatus->hide(); }});
         return;
+    }
     case 2:
         NotAvailable(QStringLiteral("Movimento de Caixa por Período"));
         return;

@@ -203,16 +203,19 @@ private Q_SLOTS:
                 continue; // acts at once: tested with its report
             QVERIFY2(messages->messages.isEmpty(), entry.button);
             // The continuous-use lists ask for their period on PainelPeriodo3; the hidden
-            // PainelPeriodo holds their code. The route has a panel of its own.
+            // PainelPeriodo holds their code. The ABC curve's code is PainelPeriodo3's own.
+            // The route has a panel of its own.
             const bool held = entry.panel == ReportPanel::Periodo3Held;
+            const bool own3 = entry.panel == ReportPanel::Periodo3;
             const bool route = entry.panel == ReportPanel::RED;
-            QVERIFY2(ctl<QWidget>(held ? "PainelPeriodo3" : route ? "PainelRED" : "PainelPeriodo")->isVisible(),
+            QVERIFY2(ctl<QWidget>(held || own3 ? "PainelPeriodo3" : route ? "PainelRED" : "PainelPeriodo")->isVisible(),
                      entry.button);
-            QCOMPARE(ctl<QWidget>(route ? "PainelRED" : "PainelPeriodo")->property("Tag").toInt(), entry.code);
+            QCOMPARE(ctl<QWidget>(route ? "PainelRED" : own3 ? "PainelPeriodo3" : "PainelPeriodo")->property("Tag").toInt(),
+                     entry.code);
             if (route)
                 continue;
             QCOMPARE(AppWorkflow().ReportTitle, QString::fromUtf8(entry.title));
-            if (!held)
+            if (!held && !own3)
                 QCOMPARE(ctl<QWidget>("ComboBox1")->isVisible(), !entry.listHidden);
         }
     }
@@ -220,9 +223,20 @@ private Q_SLOTS:
     void unavailableReportSaysSo()
     {
         form->EnableReportButtons(); // as sign-in does
-        ctl<QPushButton>("BitBtn12")->click();
+        // The first report of a later version that the user can reach.
+        QPushButton *later = nullptr;
+        for (const CatalogueEntry &entry : ReportCatalogue()) {
+            auto *button = ctl<QPushButton>(QString::fromLatin1(entry.button));
+            if (entry.builder == Builder::Later && button->isEnabled()) {
+                later = button;
+                break;
+            }
+        }
+        if (!later)
+            QSKIP("every reachable report is built in this version");
+        later->click();
         QCOMPARE(messages->messages.size(), 1);
-        QVERIFY(messages->messages[0].contains("Curva ABC de matérias primas"));
+        QVERIFY(messages->messages[0].contains(later->text().remove('&')));
     }
 };
 
