@@ -481,6 +481,17 @@ void InsertCashMovements(Database &db, Random &random)
     }
 }
 
+// What each component of a formula took from stock: its quantity per capsule times the
+// capsules, or its quantity for the other forms. Derived from the rows already written, so
+// it draws nothing from the random stream; rows that already say what they took keep it.
+void FillQuantitiesTakenFromStock(Database &db)
+{
+    db.execute(QStringLiteral(
+        "UPDATE COMPEDID C SET C.QDEESTOQUE = C.QDE * COALESCE((SELECT NULLIF(F.QDECAPSULAS, 0) FROM PEDIFORM F "
+        "WHERE F.ESTACAO = C.ESTACAO AND F.NPEDIDO = C.NPEDIDO AND F.NFORMULA = C.NFORMULA), 1) "
+        "WHERE C.QDEESTOQUE IS NULL"));
+}
+
 QString IniLine(const QString &label, const QString &value)
 {
     return label + u' ' + value + QStringLiteral("\r\n");
@@ -502,6 +513,7 @@ void GenerateDemoDatabase(Database &db, int orders)
         InsertOrders(random, orders, writer);
         InsertCashMovements(db, random);
         InsertRouteDay(writer);
+        FillQuantitiesTakenFromStock(db);
         db.commit();
     } catch (...) {
         db.rollback();

@@ -1,5 +1,9 @@
 // The demo database: coherent enough that the reports and sign-in work on it.
 #include "app/credential.h"
+#include "data/connections.h"
+#include "data/datamodule.h"
+#include "platform/messages.h"
+#include "reports/abccurve.h"
 #include "tests/support/testdb.h"
 #include "tools/demo_data.h"
 
@@ -59,6 +63,24 @@ private Q_SLOTS:
         QVERIFY(count("select count(*) N from PEDIDOS where NOME containing ''''") > 0);
         QCOMPARE(count("select count(*) N from CURVABC where GRUPOA = 70 and GRUPOB = 90 and GRUPOC = 100"), 1);
         QCOMPARE(count("select count(*) N from PERIODO"), 1);
+    }
+
+    // Every component says what it took from stock, and over the demo's months the ABC
+    // curve has materials in each of its three groups.
+    void abcCurveHasAllThreeGroups()
+    {
+        QCOMPARE(count("select count(*) N from COMPEDID where QDEESTOQUE is null or QDEESTOQUE <= 0"), 0);
+        demo->db().execute("INSERT INTO PARAMESP (CODESPECIFICO, USUARIO, DATAINICIAL, DATAFINAL) VALUES (1, 'DEMO', "
+                           "'12/01/25', '12/11/26')");
+        DataModule dm;
+        dm.sqlcon1.configure(MainConnectionParams(demo->databaseString()));
+        ProgressRecorder progress;
+        MessageRecorder messages;
+        QCOMPARE(BuildAbcCurve(dm, progress, {"DEMO", "50", {}}), AbcCurveOutcome::Built);
+        QStringList groups;
+        for (const Row &row : dm.sqlcon2.query("select GRUPOF from COMPONEN group by GRUPOF"))
+            groups << row.text("GRUPOF");
+        QCOMPARE(groups, QStringList({"A", "B", "C"}));
     }
 
     void sameSeedSamePharmacy()
