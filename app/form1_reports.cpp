@@ -12,6 +12,7 @@
 #include "output/rm.h"
 #include "output/spreadsheetexport.h"
 #include "platform/messages.h"
+#include "reports/abccurve.h"
 #include "reports/averageticket.h"
 #include "reports/cashmovement.h"
 #include "reports/catalogue.h"
@@ -328,9 +329,20 @@ void Form1::MontarPeriodo3()
     ui->PainelPeriodo->hide();
     repaint();
     switch (tag(ui->PainelPeriodo3)) {
-    case 1:
-        NotAvailable(QStringLiteral("Curva ABC de matérias primas"));
+    case 1: {
+        // A build like those of DispatchReport: one at a time, stopped by Esc or "&Sair".
+        building_ = true;
+        stopRequested_ = false;
+        struct EndBuild {
+            bool &flag;
+            ~EndBuild() { flag = false; }
+        } endBuild{building_};
+        RunAbcCurve(DM(), *this, tag(ui->PainelPeriodo3),
+                    AbcCurveRequest{AppSession().SessionUser, AppSettings().AbcMaxMultiplier,
+                                    [this] { ui->PainelPeriodo3->hide(); }},
+                    AbcCurveView{[this] { ShowStatement(); }, [this] { ui->lblStatus->hide(); }});
         return;
+    }
     case 2:
         BuildCashMovementByPaymentMethod(DM(), ParseShortDate(ui->MaskEdit3->maskedText()),
                                          ParseShortDate(ui->MaskEdit4->maskedText()));

@@ -61,7 +61,7 @@ const CatalogueEntry Catalogue[] = {
 
     // Curva ABC
     {.button = "BitBtn12", .panel = ReportPanel::Periodo3, .code = 1, .title = "Curva ABC",
-     .output = ReportOutput::Report, .report = "CurvABC"},
+     .output = ReportOutput::Report, .report = "CurvABC", .builder = Builder::Ready},
 
     // Históricos: PainelLOG
     {.button = "BitBtn15", .panel = ReportPanel::Own},

@@ -1,5 +1,9 @@
 // The demo database: coherent enough that the reports and sign-in work on it.
 #include "app/credential.h"
+#include "data/connections.h"
+#include "data/datamodule.h"
+#include "platform/messages.h"
+#include "reports/abccurve.h"
 #include "tests/support/testdb.h"
 #include "tools/demo_data.h"
 
@@ -74,6 +78,22 @@ private Q_SLOTS:
         const int toBuy = count(shortOfAMonth.arg("<"));
         QVERIFY2(toBuy > materials / 5 && toBuy < materials * 4 / 5, qPrintable(QString::number(toBuy)));
         QVERIFY(count("select count(*) N from ESTLOTE where VALIDADE < '12/12/26'") > 0);
+    }
+
+    // Over the demo's months the ABC curve has materials in each of its three groups.
+    void abcCurveHasAllThreeGroups()
+    {
+        demo->db().execute("INSERT INTO PARAMESP (CODESPECIFICO, USUARIO, DATAINICIAL, DATAFINAL) VALUES (1, 'DEMO', "
+                           "'12/01/25', '12/11/26')");
+        DataModule dm;
+        dm.sqlcon1.configure(MainConnectionParams(demo->databaseString()));
+        ProgressRecorder progress;
+        MessageRecorder messages;
+        QCOMPARE(BuildAbcCurve(dm, progress, {"DEMO", "50", {}}), AbcCurveOutcome::Built);
+        QStringList groups;
+        for (const Row &row : dm.sqlcon2.query("select GRUPOF from COMPONEN group by GRUPOF"))
+            groups << row.text("GRUPOF");
+        QCOMPARE(groups, QStringList({"A", "B", "C"}));
     }
 
     void sameSeedSamePharmacy()

@@ -235,9 +235,20 @@ private Q_SLOTS:
     void unavailableReportSaysSo()
     {
         form->EnableReportButtons(); // as sign-in does
-        ctl<QPushButton>("BitBtn12")->click();
+        // The first report of a later version that the user can reach.
+        QPushButton *later = nullptr;
+        for (const CatalogueEntry &entry : ReportCatalogue()) {
+            auto *button = ctl<QPushButton>(QString::fromLatin1(entry.button));
+            if (entry.builder == Builder::Later && button->isEnabled()) {
+                later = button;
+                break;
+            }
+        }
+        if (!later)
+            QSKIP("every reachable report is built in this version");
+        later->click();
         QCOMPARE(messages->messages.size(), 1);
-        QVERIFY(messages->messages[0].contains("Curva ABC de matérias primas"));
+        QVERIFY(messages->messages[0].contains(later->text().remove('&')));
     }
 };
 
