@@ -92,6 +92,22 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // One build or export at a time: while a scope lives, other report commands are refused,
+    // and Esc, "&Sair" or closing the window stop it at its next message pass.
+    class BuildScope {
+    public:
+        explicit BuildScope(Form1 &form) : building_(form.building_)
+        {
+            building_ = true;
+            form.stopRequested_ = false;
+        }
+        ~BuildScope() { building_ = false; }
+        BuildScope(const BuildScope &) = delete;
+        BuildScope &operator=(const BuildScope &) = delete;
+
+    private:
+        bool &building_;
+    };
     void applyFontsAndColours();
     void makeMemo2Menu();
     void wireCommands();

@@ -331,12 +331,7 @@ void Form1::MontarPeriodo3()
     switch (tag(ui->PainelPeriodo3)) {
     case 1: {
         // A build like those of DispatchReport: one at a time, stopped by Esc or "&Sair".
-        building_ = true;
-        stopRequested_ = false;
-        struct EndBuild {
-            bool &flag;
-            ~EndBuild() { flag = false; }
-        } endBuild{building_};
+        const BuildScope build(*this);
         RunAbcCurve(DM(), *this, tag(ui->PainelPeriodo3),
                     AbcCurveRequest{AppSession().SessionUser, AppSettings().AbcMaxMultiplier,
                                     [this] { ui->PainelPeriodo3->hide(); }},
@@ -380,13 +375,7 @@ void Form1::MontarRED()
 
 void Form1::DispatchReport()
 {
-    building_ = true;
-    stopRequested_ = false;
-    // One build at a time: other report commands are refused until this one ends.
-    struct EndBuild {
-        bool &flag;
-        ~EndBuild() { flag = false; }
-    } endBuild{building_};
+    const BuildScope build(*this);
     ClearLog();
     const QString kind = ui->rbManipulados->isChecked() ? QStringLiteral("M")
                          : ui->rbRevenda->isChecked()   ? QStringLiteral("R")
@@ -490,13 +479,7 @@ void Form1::ExportarExcel()
     TakeOpenersChoices();
     AddTitleSuffix();
     ui->PainelPeriodo->hide();
-    building_ = true;
-    stopRequested_ = false;
-    // An export counts as a build: other report commands are refused until it ends.
-    struct EndExport {
-        bool &flag;
-        ~EndExport() { flag = false; }
-    } endExport{building_};
+    const BuildScope build(*this);
     // The delivery panel exports the route; the period panel's code says what else.
     const int code = ui->PainelRED->isVisible() ? 0 : tag(ui->PainelPeriodo);
     ExportToSpreadsheet(DM(), *this, AppWorkflow(),
@@ -591,12 +574,7 @@ void Form1::MontarSugestao()
 {
     if (building_)
         return;
-    building_ = true;
-    stopRequested_ = false;
-    struct EndBuild {
-        bool &flag;
-        ~EndBuild() { flag = false; }
-    } endBuild{building_};
+    const BuildScope build(*this);
     const SuggestionRequest request{ui->MaskEdit6->maskedText(), ui->MaskEdit5->maskedText(),
                                     ui->MaskEdit8->maskedText(), AppSettings().CentralServerAddress};
     if (!BuildPurchaseSuggestion(DM(), *this, request))

@@ -60,15 +60,8 @@ void BuildContinuousUseList(DataModule &dm, ProgressDisplay &progress, const Rep
 {
     CloseOnExit closing{&dm.CDS2, &dm.FeConv, &dm.ParamEsp};
     StagingTransaction staging(dm.sqlcon1);
-    progress.BeginProgress();
-    dm.FeConv.close();
-    dm.sqlcon1.execute(QStringLiteral("delete from RP_FECONV"));
-    progress.ShowLog();
-    progress.appendLine(QStringLiteral("Preparando relatório. Por favor aguarde..."));
-    dm.log = &progress;
-    dm.sessionUser = request.sessionUser;
-    dm.reportTitle = workflow.ReportTitle;
-    const UserPeriod period = ReadUserPeriod(dm, request.sessionUser);
+    const UserPeriod period = BeginFeConvBuild(dm, progress, request.sessionUser, workflow.ReportTitle,
+                                               QStringLiteral("Preparando relatório. Por favor aguarde..."));
     dm.OpenCDS2(ContinuousUseQuery(request, period.initial, period.final));
     ClientDataset &rows = dm.CDS2;
     if (rows.isEmpty()) {

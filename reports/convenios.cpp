@@ -46,16 +46,9 @@ QString ConvenioClause(Settlement settlement, const StatementRequest &request, c
 bool FindRows(DataModule &dm, ProgressDisplay &progress, const StatementRequest &request, ReportWorkflow &workflow,
               const std::function<QString(const UserPeriod &)> &query)
 {
-    progress.BeginProgress();
-    dm.FeConv.close();
-    dm.sqlcon1.execute(QStringLiteral("delete from RP_FECONV"));
-    progress.ShowLog();
-    progress.appendLine(QStringLiteral("Procurando pedidos de convênios. Por favor aguarde..."));
-    // A row the server refuses is described in this build's log.
-    dm.log = &progress;
-    dm.sessionUser = request.sessionUser;
-    dm.reportTitle = workflow.ReportTitle;
-    const UserPeriod period = ReadUserPeriod(dm, request.sessionUser);
+    const UserPeriod period =
+        BeginFeConvBuild(dm, progress, request.sessionUser, workflow.ReportTitle,
+                         QStringLiteral("Procurando pedidos de convênios. Por favor aguarde..."));
     dm.OpenCDS2(query(period));
     if (dm.CDS2.isEmpty()) {
         progress.EndProgress();
@@ -295,6 +288,21 @@ void BuildOrderStatement(DataModule &dm, ProgressDisplay &progress, ReportWorkfl
 }
 
 } // namespace
+
+UserPeriod BeginFeConvBuild(DataModule &dm, ProgressDisplay &progress, const QString &sessionUser,
+                            const QString &reportTitle, const QString &firstLine)
+{
+    progress.BeginProgress();
+    dm.FeConv.close();
+    dm.sqlcon1.execute(QStringLiteral("delete from RP_FECONV"));
+    progress.ShowLog();
+    progress.appendLine(firstLine);
+    // A row the server refuses is described in this build's log.
+    dm.log = &progress;
+    dm.sessionUser = sessionUser;
+    dm.reportTitle = reportTitle;
+    return ReadUserPeriod(dm, sessionUser);
+}
 
 QString FormulaStatementQuery(Settlement settlement, const StatementRequest &request, const QString &convenio,
                               const QString &initial, const QString &final)

@@ -4,6 +4,7 @@
 // (codes 2 and 3) or per order (codes 5 and 6), with each convênio's totals.
 #include "data/datamodule.h"
 #include "reports/progress.h"
+#include "reports/userperiod.h"
 #include "reports/workflow.h"
 
 struct StatementRequest {
@@ -13,6 +14,12 @@ struct StatementRequest {
 };
 
 enum class Settlement { Unsettled, Settled };
+
+// The start every RP_FECONV build shares: the progress panel, the emptied staging table,
+// the log's first line, a refused row described in this build's log, and the user's
+// period read afresh.
+UserPeriod BeginFeConvBuild(DataModule &dm, ProgressDisplay &progress, const QString &sessionUser,
+                            const QString &reportTitle, const QString &firstLine);
 
 // The statements over the period (mm/dd/yy); an empty convênio means every convênio.
 QString FormulaStatementQuery(Settlement settlement, const StatementRequest &request, const QString &convenio,

@@ -4,6 +4,7 @@
 #include "data/schema.h"
 #include "output/reportpainter.h"
 #include "output/rm.h"
+#include "tests/support/scriptedrun.h"
 #include "tests/support/testdb.h"
 #include "tests/support/users.h"
 
@@ -25,8 +26,6 @@ QString Run(const QString &program, const QStringList &args)
     process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput());
 }
-
-QString PdfText(const QString &path) { return Run("pdftotext", {"-layout", path, "-"}); }
 
 int PdfPages(const QString &path)
 {

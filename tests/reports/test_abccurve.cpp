@@ -20,13 +20,6 @@ struct Margin {
     QString name;
 };
 
-QString PdfText(const QString &path)
-{
-    QProcess process;
-    process.start("pdftotext", {"-layout", path, "-"});
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 } // namespace
 

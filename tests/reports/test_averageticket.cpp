@@ -12,7 +12,6 @@
 
 namespace {
 
-const QString SignIn = "type EditNome gerente\ntype EditSenhaU 1234\nclick BotOkSenha\n";
 
 QString Ticket(const QString &from, const QString &to)
 {
@@ -107,7 +106,7 @@ private Q_SLOTS:
         if (formulas)
             exec("INSERT INTO PEDIFORM (ESTACAO, NPEDIDO, NFORMULA) VALUES ('01', 1, 1)");
         ScriptedProgram program(*fixture);
-        const ScriptResult result = program.run("clock 2026-11-15 10:00\n" + SignIn + Ticket(from, to) +
+        const ScriptResult result = program.run("clock 2026-11-15 10:00\n" + SignInAsGerente + Ticket(from, to) +
                                                 "dump Memo5\ndump BitBtn6\ndump PainelPeriodo3\n");
         QCOMPARE(result.status, 0);
         const QStringList dumps = result.with("DUMP ");
@@ -129,7 +128,7 @@ private Q_SLOTS:
     {
         order(1, "ANA", 10, 1);
         ScriptedProgram program(*fixture);
-        const ScriptResult result = program.run("clock 2026-12-01 10:00\n" + SignIn + Ticket("01/11/26", "30/11/26") +
+        const ScriptResult result = program.run("clock 2026-12-01 10:00\n" + SignInAsGerente + Ticket("01/11/26", "30/11/26") +
                                                 "dblclick Memo5\ndump Memo5\ndump BitBtn6\n");
         QCOMPARE(result.status, 0);
         const QStringList dumps = result.with("DUMP ");

@@ -66,10 +66,7 @@ private Q_SLOTS:
 
     void reportThroughTheWindow()
     {
-        AddUser(fixture->db(), "GERENTE", "1234");
-        AddWorkstation(fixture->db(), "01", "GERENTE", "12345678000195");
-        exec("INSERT INTO DADOSGER (FARMACIA, CGC) VALUES ('Farmácia Teste', '12345678000195')");
-        exec("INSERT INTO PARAMESP (CODESPECIFICO, USUARIO) VALUES (1, 'GERENTE')");
+        AddPharmacy(fixture->db());
         ScriptedProgram program(*fixture);
         const QString pdf = program.folder() + "/caixa.pdf";
         const ScriptResult result = program.run(
@@ -78,10 +75,7 @@ private Q_SLOTS:
             "type MaskEdit3 01/11/26\ntype MaskEdit4 30/11/26\nclick BitBtn13\n");
         QCOMPARE(result.status, 0);
         QCOMPARE(result.with("MESSAGE: "), QStringList());
-        QProcess text;
-        text.start("pdftotext", {"-layout", pdf, "-"});
-        text.waitForFinished(30000);
-        const QString page = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        const QString page = PdfWords(pdf);
         QVERIFY2(page.contains("Período: 01/11/26 a 30/11/26"), qPrintable(page));
         QVERIFY(page.contains("Entrada Dinheiro 120,50"));
         QVERIFY(page.contains("Total do período (3 forma(s) de pagamento) 245,50"));

@@ -15,16 +15,8 @@
 
 namespace {
 
-const QString SignIn = "type EditNome gerente\ntype EditSenhaU 1234\nclick BotOkSenha\n";
 const QString Build = "click BitBtn2\ntype MaskEdit3 01/12/26\ntype MaskEdit4 31/12/26\nclick BitBtn13\n";
 
-QString PdfText(const QString &path)
-{
-    QProcess process;
-    process.start("pdftotext", {"-layout", path, "-"});
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 QByteArray FileBytes(const QString &path)
 {
@@ -81,10 +73,7 @@ private Q_SLOTS:
     void init()
     {
         fixture = std::make_unique<TestDatabase>();
-        AddUser(fixture->db(), "GERENTE", "1234");
-        AddWorkstation(fixture->db(), "01", "GERENTE", "12345678000195");
-        exec("INSERT INTO DADOSGER (FARMACIA, CGC) VALUES ('Farmácia Teste', '12345678000195')");
-        exec("INSERT INTO PARAMESP (CODESPECIFICO, USUARIO) VALUES (1, 'GERENTE')");
+        AddPharmacy(fixture->db());
         // An old order, not settled, whose formula is due in the period.
         order(1, "Zélia D'Ávila", "3333-0001", "Pedido", "06/15/26", "Alfa");
         formula(1, 1, "12/20/26", 80.5);
@@ -125,7 +114,7 @@ private Q_SLOTS:
         ScriptedProgram program(*fixture);
         const QString pdf = program.folder() + "/uso.pdf";
         const ScriptResult result =
-            program.run("output pdf " + pdf + "\nclock 2026-12-01 09:05\n" + SignIn + Build + "click BitBtn35\n");
+            program.run("output pdf " + pdf + "\nclock 2026-12-01 09:05\n" + SignInAsGerente + Build + "click BitBtn35\n");
         QCOMPARE(result.status, 0);
         const QString text = PdfText(pdf);
         const qsizetype first = text.indexOf("Ana Souza"), second = text.indexOf("Zélia D'Ávila"),
@@ -151,7 +140,7 @@ private Q_SLOTS:
         ScriptedProgram program(*fixture);
         const QString pdf = program.folder() + "/uso.pdf";
         const ScriptResult result = program.run(
-            "output pdf " + pdf + "\n" + SignIn +
+            "output pdf " + pdf + "\n" + SignInAsGerente +
             "click BitBtn7\ntype MaskEdit1 01/06/26\ntype MaskEdit2 30/06/26\nchoose ComboBox1 Alfa\nclick BitBtn4\n" +
             Build);
         QCOMPARE(result.status, 0);
@@ -163,7 +152,7 @@ private Q_SLOTS:
     {
         ScriptedProgram program(*fixture);
         setExcelPath(program, "/opt/planilha/bin/planilha");
-        const ScriptResult result = program.run("clock 2026-12-01 09:05\n" + SignIn + "click BitBtn35\n");
+        const ScriptResult result = program.run("clock 2026-12-01 09:05\n" + SignInAsGerente + "click BitBtn35\n");
         QCOMPARE(result.status, 0);
         const QString file = program.folder() + "/zephiron/uso_continuo_01.12.26_09.05.csv";
         QCOMPARE(result.with("START: "), QStringList{"/opt/planilha/bin/planilha " + file});
@@ -179,7 +168,7 @@ private Q_SLOTS:
     {
         exec("INSERT INTO RP_FECONV (CODIGO, USUARIO, CLIENTE, FORMULA) VALUES (1, 'GERENTE', 'Ana', 'Cápsulas')");
         ScriptedProgram program(*fixture);
-        const ScriptResult result = program.run("clock 2026-12-01 09:05\n" + SignIn + "click BitBtn35\n");
+        const ScriptResult result = program.run("clock 2026-12-01 09:05\n" + SignInAsGerente + "click BitBtn35\n");
         QCOMPARE(result.status, 0);
         QCOMPARE(result.with("MESSAGE: "),
                  QStringList{"Não foi possível gerar o arquivo: \"Cápsulas\" não é uma data de próximo pedido. "

@@ -23,13 +23,6 @@ struct Staged {
     double totvalor;
 };
 
-QString PdfPageText(const QString &path, int page)
-{
-    QProcess process;
-    process.start("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), path, "-"});
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 } // namespace
 
@@ -334,10 +327,7 @@ private Q_SLOTS:
     // over a page has his name again at the top of the next page.
     void statementThroughTheWindow()
     {
-        AddUser(fixture->db(), "GERENTE", "1234");
-        AddWorkstation(fixture->db(), "01", "GERENTE", "12345678000195");
-        exec("INSERT INTO DADOSGER (FARMACIA, CGC) VALUES ('Farmácia Teste', '12345678000195')");
-        exec("INSERT INTO PARAMESP (CODESPECIFICO, USUARIO) VALUES (2, 'GERENTE')");
+        AddPharmacy(fixture->db());
         exec("INSERT INTO CONVENIO (CONVENIO) VALUES ('Alfa Saúde')");
         order(1, "Alfa Saúde", 0, 0);
         for (int n = 1; n <= 60; ++n)
@@ -351,7 +341,7 @@ private Q_SLOTS:
                                                 "choose ComboBox1 Alfa Saúde\nclick BitBtn4\n");
         QCOMPARE(result.status, 0);
         QCOMPARE(result.with("MESSAGE: "), QStringList());
-        const QString first = PdfPageText(pdf, 1), second = PdfPageText(pdf, 2), third = PdfPageText(pdf, 3);
+        const QString first = PdfText(pdf, 1), second = PdfText(pdf, 2), third = PdfText(pdf, 3);
         QVERIFY2(first.contains("Cliente 1"), qPrintable(first));
         QVERIFY2(second.contains("Fone: 3333-1") && second.contains("Convênio: Alfa Saúde"), qPrintable(second));
         const QString last = third.isEmpty() ? second : third;

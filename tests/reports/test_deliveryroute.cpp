@@ -15,15 +15,7 @@ namespace {
 
 const QString User = "JOÃO D'ÁVILA";
 
-QString PdfText(const QString &path)
-{
-    QProcess process;
-    process.start("pdftotext", {"-layout", path, "-"});
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput()).replace(QRegularExpression("\\s+"), " ");
-}
 
-const QString SignIn = "type EditNome gerente\ntype EditSenhaU 1234\nclick BotOkSenha\n";
 
 QString RoutePanel(const QString &date, const QString &from, const QString &to)
 {
@@ -295,11 +287,11 @@ private Q_SLOTS:
     {
         dm.reset();
         ScriptedProgram program(*fixture);
-        const ScriptResult result = program.run("output pdf " + program.folder() + "/rota.pdf\n" + SignIn
+        const ScriptResult result = program.run("output pdf " + program.folder() + "/rota.pdf\n" + SignInAsGerente
                                                 + RoutePanel("20/11/26", "08:00", "12:00"));
         QCOMPARE(result.status, 0);
         QCOMPARE(result.with("MESSAGE: "), QStringList());
-        const QString text = PdfText(program.folder() + "/rota.pdf");
+        const QString text = PdfWords(program.folder() + "/rota.pdf");
         for (const QString wanted :
              {"Data: 20/11/26 Horário: das 08:00 às 12:00", "Taxa de entrega A receber", "Rota: D'Ajuda",
               "Motoqueiro: Zé D'Angelo", "Joana D'Ávila", "RET 3", "Rota Centro: 2 entrega(s) 5,00 40,50",
@@ -316,7 +308,7 @@ private Q_SLOTS:
         dm.reset();
         ScriptedProgram program(*fixture);
         const ScriptResult result =
-            program.run(SignIn + RoutePanel("20/11/26", "", "12:00") + "dump PainelRED\ndump PainelTermometro\n");
+            program.run(SignInAsGerente + RoutePanel("20/11/26", "", "12:00") + "dump PainelRED\ndump PainelTermometro\n");
         QCOMPARE(result.status, 0);
         QCOMPARE(result.with("MESSAGE: "), QStringList{"'  :  ' não é um horário válido."});
         QVERIFY(result.with("DUMP PainelRED ").first().startsWith("visible=1"));
@@ -335,11 +327,11 @@ private Q_SLOTS:
         GenerateDemoDatabase(fixture->db(), 400);
         ScriptedProgram program(*fixture);
         const ScriptResult result =
-            program.run("output pdf " + program.folder() + "/rota.pdf\n" + SignIn
+            program.run("output pdf " + program.folder() + "/rota.pdf\n" + SignInAsGerente
                         + RoutePanel(FormatDate("dd/mm/yy", DemoRouteDay), "08:00", "18:45"));
         QCOMPARE(result.status, 0);
         QCOMPARE(result.with("MESSAGE: "), QStringList());
-        const QString text = PdfText(program.folder() + "/rota.pdf");
+        const QString text = PdfWords(program.folder() + "/rota.pdf");
         for (const QString wanted : {"Farmácia Fórmula Viva", "Rota: Centro Motoqueiro: Marcos",
                                      "Rota: Zona Sul Motoqueiro: Rogério", " RET ", "Total do dia:"})
             QVERIFY2(text.contains(wanted), qPrintable(wanted + " in:\n" + text));

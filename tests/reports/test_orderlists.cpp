@@ -12,15 +12,7 @@
 
 namespace {
 
-QString PdfText(const QString &path)
-{
-    QProcess process;
-    process.start("pdftotext", {"-layout", path, "-"});
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput()).simplified();
-}
 
-const QString SignIn = "type EditNome gerente\ntype EditSenhaU 1234\nclick BotOkSenha\n";
 
 QString Period(const QString &from, const QString &to)
 {
@@ -77,10 +69,7 @@ private Q_SLOTS:
     void init()
     {
         fixture = std::make_unique<TestDatabase>();
-        AddUser(fixture->db(), "GERENTE", "1234");
-        AddWorkstation(fixture->db(), "01", "GERENTE", "12345678000195");
-        exec("INSERT INTO DADOSGER (FARMACIA, CGC) VALUES ('Farmácia Teste', '12345678000195')");
-        exec("INSERT INTO PARAMESP (CODESPECIFICO, USUARIO) VALUES (1, 'GERENTE')");
+        AddPharmacy(fixture->db());
         exec("INSERT INTO TABVEND (CODIGOVENDEDOR, VENDEDOR) VALUES (1, 'ANA PAULA')");
         exec("INSERT INTO TABVEND (CODIGOVENDEDOR, VENDEDOR) VALUES (2, 'BRUNO')");
         order(1, "Pedido", "Ana Paula", "11/05/26", 100, 10, "11/06/26", QString(), "M");
@@ -118,7 +107,7 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QList<int>, orders);
         ScriptedProgram program(*fixture);
-        const ScriptResult result = program.run("output pdf " + program.folder() + "/lista.pdf\n" + SignIn +
+        const ScriptResult result = program.run("output pdf " + program.folder() + "/lista.pdf\n" + SignInAsGerente +
                                                 "click " + button + "\n" + Period("01/11/26", "30/11/26") +
                                                 "click BitBtn4\ndump Memo1\n");
         QCOMPARE(result.status, 0);
@@ -133,7 +122,7 @@ private Q_SLOTS:
     void valuesOfTheRows()
     {
         ScriptedProgram program(*fixture);
-        const ScriptResult result = program.run("output pdf " + program.folder() + "/lista.pdf\n" + SignIn +
+        const ScriptResult result = program.run("output pdf " + program.folder() + "/lista.pdf\n" + SignInAsGerente +
                                                 "click BitBtn6\n" + Period("01/11/26", "30/11/26") + "click BitBtn4\n");
         QCOMPARE(result.status, 0);
         const Rows rows = fixture->db().query("select * from RP_LISTPED order by NPEDIDO");
@@ -147,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(rows[2].text("CLIENTE"), QString("Joana D'Ávila"));
         QCOMPARE(rows[2].text("ATENDENTE"), QString("BRUNO"));
         QCOMPARE(rows[0].text("USUARIO"), QString("GERENTE"));
-        const QString text = PdfText(program.folder() + "/lista.pdf");
+        const QString text = PdfWords(program.folder() + "/lista.pdf");
         QVERIFY2(text.contains("Joana D'Ávila"), qPrintable(text));
         QVERIFY(text.contains("Atendente: BRUNO"));
         QVERIFY(text.contains("Total geral: 4 pedido(s)"));
@@ -157,7 +146,7 @@ private Q_SLOTS:
     {
         ScriptedProgram program(*fixture, "s");
         const ScriptResult result =
-            program.run(SignIn + "click BitBtn6\n" + Period("01/11/26", "30/11/26") + "click BitBtn4\n");
+            program.run(SignInAsGerente + "click BitBtn6\n" + Period("01/11/26", "30/11/26") + "click BitBtn4\n");
         QCOMPARE(result.status, 0);
         QCOMPARE(listed("Data Pedido"), QList<int>{4});
     }
@@ -166,7 +155,7 @@ private Q_SLOTS:
     {
         exec("UPDATE TABVEND SET VENDEDOR = 'Bruno' WHERE CODIGOVENDEDOR = 2");
         ScriptedProgram program(*fixture);
-        const ScriptResult result = program.run(SignIn + "click btn5\n" + Period("01/11/26", "30/11/26") +
+        const ScriptResult result = program.run(SignInAsGerente + "click btn5\n" + Period("01/11/26", "30/11/26") +
                                                 "choose ComboBox1 Bruno\nclick BitBtn4\n");
         QCOMPARE(result.status, 0);
         // With an attendant chosen, "Quitados" lists the attendant's orders whether paid or not.
@@ -177,11 +166,11 @@ private Q_SLOTS:
     void productKindCutsTheTitle()
     {
         ScriptedProgram program(*fixture);
-        ScriptResult result = program.run(SignIn + "click BitBtn3\nclick rbManipulados\n" +
+        ScriptResult result = program.run(SignInAsGerente + "click BitBtn3\nclick rbManipulados\n" +
                                           Period("01/11/26", "30/11/26") + "click BitBtn4\n");
         QCOMPARE(result.status, 0);
         QCOMPARE(listed("Quitados sem Convênios - Manip"), (QList<int>{1, 5}));
-        result = program.run(SignIn + "click BitBtn6\nclick rbRevenda\n" + Period("01/11/26", "30/11/26") +
+        result = program.run(SignInAsGerente + "click BitBtn6\nclick rbRevenda\n" + Period("01/11/26", "30/11/26") +
                              "click BitBtn4\n");
         QCOMPARE(listed("Data Pedido - Revenda"), QList<int>{2});
     }
@@ -192,7 +181,7 @@ private Q_SLOTS:
     {
         ScriptedProgram program(*fixture);
         const ScriptResult result = program.run(
-            "output pdf " + program.folder() + "/lista.pdf\n" + SignIn +
+            "output pdf " + program.folder() + "/lista.pdf\n" + SignInAsGerente +
             "click btn6\nclick BitBtn5\n"                                             // "Não Quitados", cancelled
             "click btn5\n" + Period("01/11/26", "30/11/26") + "click BitBtn4\n"       // "Quitados / Atendente"
             "click btn4\n" + Period("31/02/26", "30/11/26") + "click BitBtn4\n"       // refused date, box closed
@@ -205,7 +194,7 @@ private Q_SLOTS:
                                       "Total geral: 4 pedido(s)", "Não Quitados", "Total geral: 2 pedido(s)"};
         const QStringList pdfs = {"lista.pdf", "lista-2.pdf", "lista-3.pdf"};
         for (int i = 0; i < pdfs.size(); ++i) {
-            const QString text = PdfText(program.folder() + "/" + pdfs[i]);
+            const QString text = PdfWords(program.folder() + "/" + pdfs[i]);
             QVERIFY2(text.contains("Lista de Pedidos por Atendente - " + expected[2 * i]), qPrintable(text));
             QVERIFY2(text.contains(expected[2 * i + 1]), qPrintable(text));
         }
@@ -215,7 +204,7 @@ private Q_SLOTS:
     void emptyPeriodSaysSo()
     {
         ScriptedProgram program(*fixture);
-        const ScriptResult result = program.run(SignIn + "click BitBtn6\n" + Period("01/01/25", "31/01/25") +
+        const ScriptResult result = program.run(SignInAsGerente + "click BitBtn6\n" + Period("01/01/25", "31/01/25") +
                                                 "click BitBtn4\nclick BitBtn3\n" + Period("01/01/25", "31/01/25") +
                                                 "click BitBtn4\ndump PainelTermometro\n");
         QCOMPARE(result.status, 0);
@@ -229,12 +218,12 @@ private Q_SLOTS:
     {
         ScriptedProgram program(*fixture);
         const ScriptResult result =
-            program.run("output pdf " + program.folder() + "/lista.pdf\n" + SignIn + "click BitBtn6\n" +
+            program.run("output pdf " + program.folder() + "/lista.pdf\n" + SignInAsGerente + "click BitBtn6\n" +
                         Period("01/11/26", "30/11/26") + "click BitBtn4\nclick btn6\nclick BitBtn6\n"
                         "click BitBtn23\n");
         QCOMPARE(result.status, 0);
         QCOMPARE(result.with("MESSAGE: "), QStringList());
-        const QString again = PdfText(program.folder() + "/lista-2.pdf");
+        const QString again = PdfWords(program.folder() + "/lista-2.pdf");
         QVERIFY2(again.contains("Total geral: 4 pedido(s)"), qPrintable(again));
     }
 
@@ -242,7 +231,7 @@ private Q_SLOTS:
     {
         exec("DROP TABLE ENTREGAR");
         ScriptedProgram program(*fixture);
-        const ScriptResult result = program.run(SignIn + "click BitBtn6\n" + Period("01/11/26", "30/11/26") +
+        const ScriptResult result = program.run(SignInAsGerente + "click BitBtn6\n" + Period("01/11/26", "30/11/26") +
                                                 "click BitBtn4\ndump PainelTermometro\ndump BitBtn6\n");
         QCOMPARE(result.status, 0);
         const QString diag = program.folder() + "/zephiron/diag.txt";
@@ -261,7 +250,7 @@ private Q_SLOTS:
     {
         refuseStagingOf(3);
         ScriptedProgram program(*fixture);
-        const ScriptResult result = program.run("output pdf " + program.folder() + "/lista.pdf\n" + SignIn +
+        const ScriptResult result = program.run("output pdf " + program.folder() + "/lista.pdf\n" + SignInAsGerente +
                                                 "click BitBtn6\n" + Period("01/11/26", "30/11/26") +
                                                 "click BitBtn4\ndump PainelTermometro\n"
                                                 // a period without the refused order
@@ -278,9 +267,9 @@ private Q_SLOTS:
         QCOMPARE(listed("Data Pedido"), (QList<int>{1, 2}));
         QCOMPARE(listed("Quitados sem Convênios"), (QList<int>{1, 5, 6}));
         QCOMPARE(fixture->db().query("select count(*) N from RP_LISTPED")[0].integer("N"), 5);
-        QVERIFY(PdfText(program.folder() + "/lista.pdf").contains("Total geral: 2 pedido(s)"));
-        QVERIFY(PdfText(program.folder() + "/lista-2.pdf").contains("Total geral: 3 pedido(s)"));
-        const QString again = PdfText(program.folder() + "/lista-3.pdf");
+        QVERIFY(PdfWords(program.folder() + "/lista.pdf").contains("Total geral: 2 pedido(s)"));
+        QVERIFY(PdfWords(program.folder() + "/lista-2.pdf").contains("Total geral: 3 pedido(s)"));
+        const QString again = PdfWords(program.folder() + "/lista-3.pdf");
         QVERIFY2(again.contains("Total geral: 2 pedido(s)"), qPrintable(again));
     }
 
@@ -290,7 +279,7 @@ private Q_SLOTS:
         refuseStagingOf(3);
         ScriptedProgram program(*fixture);
         const ScriptResult result =
-            program.run(SignIn + "click BitBtn6\n" + Period("01/11/26", "30/11/26") + "click BitBtn4\n");
+            program.run(SignInAsGerente + "click BitBtn6\n" + Period("01/11/26", "30/11/26") + "click BitBtn4\n");
         QCOMPARE(result.status, 0);
         QCOMPARE(listed("Data Pedido"), (QList<int>{1, 2, 8}));
     }
@@ -306,7 +295,7 @@ private Q_SLOTS:
         QFile::remove(program.folder() + "/zephiron/diag.txt");
         QVERIFY(QDir().mkpath(program.folder() + "/zephiron/diag.txt"));
         const ScriptResult result =
-            program.run(SignIn + "click BitBtn6\n" + Period("01/11/26", "30/11/26") + "click BitBtn4\n");
+            program.run(SignInAsGerente + "click BitBtn6\n" + Period("01/11/26", "30/11/26") + "click BitBtn4\n");
         QCOMPARE(result.status, 0);
         const QStringList messages = result.with("MESSAGE: ");
         QCOMPARE(messages.size(), 1);
@@ -324,7 +313,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         ScriptedProgram program(*fixture);
-        const ScriptResult result = program.run(SignIn + "click BitBtn6\n" + Period(typed, "30/11/26") +
+        const ScriptResult result = program.run(SignInAsGerente + "click BitBtn6\n" + Period(typed, "30/11/26") +
                                                 "click BitBtn4\ndump PainelPeriodo\n");
         QCOMPARE(result.status, 0);
         const QString shown = typed.isEmpty() ? "  /  /  " : typed;
@@ -357,11 +346,11 @@ private Q_SLOTS:
         fixture = std::make_unique<TestDatabase>(QString(), false);
         GenerateDemoDatabase(fixture->db(), 400);
         ScriptedProgram program(*fixture);
-        const ScriptResult result = program.run("output pdf " + program.folder() + "/demo.pdf\n" + SignIn +
+        const ScriptResult result = program.run("output pdf " + program.folder() + "/demo.pdf\n" + SignInAsGerente +
                                                 "click BitBtn6\n" + Period("01/11/26", "30/11/26") + "click BitBtn4\n");
         QCOMPARE(result.status, 0);
         QCOMPARE(result.with("MESSAGE: "), QStringList());
-        const QString text = PdfText(program.folder() + "/demo.pdf");
+        const QString text = PdfWords(program.folder() + "/demo.pdf");
         QVERIFY(text.contains("Farmácia Fórmula Viva"));
         QVERIFY(text.contains("Lista de Pedidos por Atendente - Data Pedido"));
         QVERIFY(text.contains("Total geral:"));

@@ -22,13 +22,6 @@ const QDateTime BuiltAt(QDate(2026, 12, 1), QTime(9, 5));
 // Supply until 31/12/26 (A = 29 at 09:05), consumption from 01/11/26 to 01/12/26 (N = 30).
 const SuggestionRequest November{"31/12/26", "01/11/26", "01/12/26", "SERVIDOR"};
 
-QString PdfText(const QString &path)
-{
-    QProcess process;
-    process.start("pdftotext", {"-layout", path, "-"});
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 QString FileText(const QString &path)
 {

@@ -131,10 +131,7 @@ private Q_SLOTS:
 
     void throughTheWindow()
     {
-        AddUser(fixture->db(), "GERENTE", "1234");
-        AddWorkstation(fixture->db(), "01", "GERENTE", "12345678000195");
-        exec("INSERT INTO DADOSGER (FARMACIA, CGC) VALUES ('Farmácia Teste', '12345678000195')");
-        exec("INSERT INTO PARAMESP (CODESPECIFICO, USUARIO) VALUES (2, 'GERENTE')");
+        AddPharmacy(fixture->db());
         ScriptedProgram program(*fixture);
         const QString pdf = program.folder() + "/indicacoes.pdf";
         const ScriptResult result = program.run(
@@ -143,10 +140,7 @@ private Q_SLOTS:
             "type MaskEdit3 01/11/26\ntype MaskEdit4 30/11/26\nclick BitBtn13\n");
         QCOMPARE(result.status, 0);
         QCOMPARE(result.with("MESSAGE: "), QStringList());
-        QProcess text;
-        text.start("pdftotext", {"-layout", pdf, "-"});
-        text.waitForFinished(30000);
-        const QString page = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        const QString page = PdfWords(pdf);
         QVERIFY2(page.contains("Representante: Solange D'Ávila"), qPrintable(page));
         QVERIFY(page.contains("Período: 01/11/26 a 30/11/26"));
         QVERIFY(page.contains("Total geral: 2 médico(s) 4 190,00"));

@@ -3,10 +3,39 @@
 #include "app/settings.h"
 #include "platform/cp1252.h"
 #include "tests/support/testdb.h"
+#include "tests/support/users.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QProcessEnvironment>
+
+const QString SignInAsGerente = QStringLiteral("type EditNome gerente\ntype EditSenhaU 1234\nclick BotOkSenha\n");
+
+void AddPharmacy(Database &db)
+{
+    AddUser(db, "GERENTE", "1234");
+    AddWorkstation(db, "01", "GERENTE", "12345678000195");
+    db.execute("INSERT INTO DADOSGER (FARMACIA, CGC) VALUES ('Farmácia Teste', '12345678000195')");
+    db.execute("INSERT INTO PARAMESP (CODESPECIFICO, USUARIO) VALUES ((SELECT COALESCE(MAX(CODESPECIFICO), 0) + 1 "
+               "FROM PARAMESP), 'GERENTE')");
+}
+
+QString PdfText(const QString &path, int page)
+{
+    QStringList arguments{"-layout"};
+    if (page > 0)
+        arguments << "-f" << QString::number(page) << "-l" << QString::number(page);
+    QProcess process;
+    process.start("pdftotext", arguments << path << "-");
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString PdfWords(const QString &path, int page)
+{
+    return PdfText(path, page).simplified();
+}
 
 QStringList ScriptResult::with(const QString &prefix) const
 {

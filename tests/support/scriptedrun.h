@@ -5,7 +5,19 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+class Database;
 class TestDatabase;
+
+// Signs in as GERENTE with the password 1234.
+extern const QString SignInAsGerente;
+// What a scripted run needs to sign in and print: the user GERENTE (1234) on workstation
+// 01, the pharmacy's header and the user's parameter row.
+void AddPharmacy(Database &db);
+
+// The text of a PDF as pdftotext lays it out; page 0: every page.
+QString PdfText(const QString &path, int page = 0);
+// The same with every run of white space made one blank.
+QString PdfWords(const QString &path, int page = 0);
 
 struct ScriptResult {
     int status = -1;
