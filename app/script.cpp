@@ -214,6 +214,10 @@ bool ScriptRunner::perform(const QString &command, const QString &rest)
         dump(name, control());
     } else if (command == u"wait") {
         QApplication::processEvents();
+    } else if (command == u"screenshot") {
+        QApplication::processEvents();
+        if (!form_.grab().save(rest))
+            fail(QStringLiteral("não foi possível gravar a imagem \"%1\"").arg(rest));
     } else {
         fail(QStringLiteral("comando desconhecido \"%1\"").arg(command));
     }
