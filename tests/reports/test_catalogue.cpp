@@ -45,14 +45,15 @@ private Q_SLOTS:
     void theReadyRowsAreTheBuiltReports()
     {
         // This version builds the delivery route (code 1), the order lists (codes 4 and 8), the convênio statements (2, 3, 5, 6)
-        // and the continuous-use lists (7, 72) with their file ("Excel").
+        // and the continuous-use lists (7, 72) with their file ("Excel"), the referrals (11), the cash movement (2)
+        // and the commissions (12).
         QStringList ready;
         for (const CatalogueEntry &entry : ReportCatalogue())
             if (entry.builder == Builder::Ready)
                 ready << QString("%1:%2").arg(entry.button).arg(entry.code);
         ready.sort();
         QStringList built{"BitBtn1:1", "BitBtn6:4", "btn1:4", "btn2:4", "btn3:4", "btn4:4", "btn5:4", "btn6:4", "btn7:4", "BitBtn3:8",
-                          "BitBtn2:7", "BitBtn34:72", "BitBtn35:0", "BitBtn7:5", "BitBtn9:6", "btn8:2", "btn9:3", "BitBtn19:11", "BitBtn25:2"};
+                          "BitBtn2:7", "BitBtn34:72", "BitBtn35:0", "BitBtn7:5", "BitBtn9:6", "btn8:2", "btn9:3", "BitBtn19:11", "BitBtn25:2", "BitBtn27:12"};
         built.sort();
         QCOMPARE(ready, built);
     }
