@@ -145,6 +145,18 @@ private Q_SLOTS:
         QCOMPARE(vendors(), QStringList({"ANA|13|01/11/26|30/11/26", "ZECA|7.77|01/10/26|31/10/26"}));
     }
 
+    // Capitals as the server's UPPER makes them, accents included: "Débora" is DÉBORA's row.
+    void accentedAttendantFindsHerRow()
+    {
+        order("01", 10, "11/20/26", "Cliente", "Débora");
+        formula("01", 10, 1, 100, 40);
+        exec("INSERT INTO TABVEND (CODIGOVENDEDOR, VENDEDOR, COMISSAO) VALUES (3, 'DÉBORA', 0)");
+        CommissionRecorder display;
+        QVERIFY(build(display));
+        QVERIFY(display.lines.contains(" Atendente: DÉBORA"));
+        QCOMPARE(vendors().last(), QString("DÉBORA|3|01/11/26|30/11/26"));
+    }
+
     void percentageSetting_data()
     {
         QTest::addColumn<QString>("setting");
