@@ -400,7 +400,8 @@ void Form1::BuildCommissions(const QDate &initial, const QDate &final)
     } endBuild{building_};
     Memo5Display display(*this, *ui);
     // A refused period shows no text report: nothing is left for the locked buttons to guard.
-    if (!BuildCommissionReport(DM(), display, CommissionRequest{initial, final, AppSettings().RealGainCommissionPct, Now()}))
+    const CommissionRequest request{initial, final, AppSettings().RealGainCommissionPct, Now()};
+    if (!BuildCommissionReport(DM(), display, request))
         EnableReportButtons();
 }
 
