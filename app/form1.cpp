@@ -323,6 +323,11 @@ void Form1::CancelSignIn()
 
 void Form1::Sair()
 {
+    // A text report still being written stops first; "&Sair" again then closes it.
+    if (building_ && (ui->Memo3->isVisible() || ui->Memo5->isVisible())) {
+        stopRequested_ = true;
+        return;
+    }
     if (ui->Memo3->isVisible()) {
         ui->Memo3->hide();
         ui->Memo4->hide();

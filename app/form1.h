@@ -127,6 +127,8 @@ private:
     void TakeOpenersChoices();
     void MontarPeriodo();
     void MontarPeriodo3();
+    void BuildCommissions(const QDate &initial, const QDate &final);
+    void Bot_ImprimirClick();
     void MontarRED();
     void Cancelar(QWidget *panel);
     void Visualizar();

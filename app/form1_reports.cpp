@@ -16,6 +16,7 @@
 #include "reports/averageticket.h"
 #include "reports/cashmovement.h"
 #include "reports/catalogue.h"
+#include "reports/commissions.h"
 #include "reports/continuoususe.h"
 #include "reports/convenios.h"
 #include "output/csvhandoff.h"
@@ -100,6 +101,7 @@ void Form1::wireReportCommands()
     wire(ui->btn_ExcelPainelRED, [this] { ExportarExcel(); });
     wire(ui->BitBtn21, [this] { MontarSugestao(); });
     wire(ui->BitBtn22, [this] { ui->Painel_Sugestao_de_Compra->hide(); });
+    wire(ui->Bot_Imprimir, [this] { Bot_ImprimirClick(); });
 
     // Enter in the period edits moves on to the next control; it never builds.
     for (QWidget *edit : std::initializer_list<QWidget *>{ui->MaskEdit1, ui->MaskEdit3, ui->MaskEdit7, ui->MaskEdit2,
@@ -351,10 +353,94 @@ void Form1::MontarPeriodo3()
         break;
     }
     if (tag(ui->PainelPeriodo) == 12) {
-        NotAvailable(QStringLiteral("Comissões"));
+        BuildCommissions(ParseShortDate(ui->MaskEdit3->maskedText()), ParseShortDate(ui->MaskEdit4->maskedText()));
         return;
     }
     DispatchReport();
+}
+
+namespace {
+
+// The commission report on the window: its text in Memo5, which covers the report buttons
+// until "&Imprimir" or "&Sair".
+class Memo5Display : public CommissionDisplay {
+public:
+    Memo5Display(Form1 &form, Ui::Form1 &ui) : form_(form), ui_(ui) {}
+    // A build that stops half-way leaves the text it made.
+    ~Memo5Display() override { flush(); }
+
+    void DisableReportButtons() override { form_.DisableReportButtons(); }
+    void PeriodAccepted() override { ui_.PainelPeriodo3->hide(); }
+    void ShowText() override
+    {
+        pending_.clear();
+        ui_.Memo5->clear();
+        ui_.Memo5->show();
+        ui_.Memo5->raise();
+    }
+    // The lines reach the view in batches, when the window gets its turn.
+    void AddLine(const QString &line) override { pending_ << line; }
+    void LetMessagesRun() override
+    {
+        flush();
+        form_.LetMessagesRun();
+    }
+    void ReportReady() override
+    {
+        flush();
+        ui_.Bot_Imprimir->show();
+        ui_.Bot_Imprimir->raise();
+        ui_.Painel_Aguarde->hide();
+    }
+
+private:
+    void flush()
+    {
+        if (pending_.isEmpty())
+            return;
+        ui_.Memo5->appendPlainText(pending_.join(u'\n'));
+        pending_.clear();
+    }
+
+    Form1 &form_;
+    Ui::Form1 &ui_;
+    QStringList pending_;
+};
+
+} // namespace
+
+void Form1::BuildCommissions(const QDate &initial, const QDate &final)
+{
+    building_ = true;
+    stopRequested_ = false;
+    struct EndBuild {
+        bool &flag;
+        ~EndBuild() { flag = false; }
+    } endBuild{building_};
+    Memo5Display display(*this, *ui);
+    // A refused period shows no text report: nothing is left for the locked buttons to guard.
+    const CommissionRequest request{initial, final, AppSettings().RealGainCommissionPct, Now()};
+    if (!BuildCommissionReport(DM(), display, request))
+        EnableReportButtons();
+}
+
+// "&Imprimir": the rows and totals the last build stored, with the user's period.
+void Form1::Bot_ImprimirClick()
+{
+    if (building_)
+        return;
+    EnableReportButtons();
+    ClientDataset &paramEsp = DM().ParamEsp;
+    paramEsp.close();
+    paramEsp.setCommandText(QStringLiteral("select CODESPECIFICO, USUARIO, ESTACAO, DATAINICIAL, DATAFINAL, "
+                                           "HORAINICIAL, HORAFINAL, DESCRICAO from PARAMESP where USUARIO = '")
+                            + SqlQuote(AppSession().SessionUser) + "'");
+    paramEsp.open();
+    RM().RvSystem1.previewMaximized = true;
+    // The report reads both tables as the server now holds them.
+    DM().RelComis.close();
+    DM().TabVend.close();
+    RM().RunReport(QStringLiteral("RelComissao"));
 }
 
 void Form1::MontarRED()

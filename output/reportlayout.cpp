@@ -3,8 +3,10 @@
 #include "data/format.h"
 
 #include <algorithm>
+#include <set>
 #include <unordered_map>
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <numeric>
@@ -18,17 +20,23 @@ struct Totals {
     std::vector<double> sums;
     // The different values of the columns a "{distinct COLUMN}" asks for, by column.
     std::unordered_map<int, QSet<QString>> distinct;
-    void reset(int columns, const std::vector<int> &distinctColumns)
+    // Per link, the linked rows that the rows reached: each is added up once.
+    std::vector<std::set<int>> linked;
+    void reset(int columns, const std::vector<int> &distinctColumns, size_t links)
     {
         count = 0;
         sums.assign(columns, 0.0);
         distinct.clear();
         for (int column : distinctColumns)
             distinct[column];
+        linked.assign(links, {});
     }
-    void add(const QList<QVariant> &row)
+    void add(const QList<QVariant> &row, const std::vector<int> &linkedRows)
     {
         ++count;
+        for (size_t i = 0; i < linkedRows.size(); ++i)
+            if (linkedRows[i] >= 0)
+                linked[i].insert(linkedRows[i]);
         for (auto &[column, values] : distinct)
             values.insert(row[column].toString());
         for (int i = 0; i < row.size(); ++i) {
@@ -74,6 +82,8 @@ public:
         groups_ = report.groupColumns();
         for (const QString &column : groups_)
             groupIndex_.push_back(main_->columnIndex(column));
+        for (const ReportLink &link : report.links)
+            links_.push_back(makeLink(link));
         result_.name = report.name;
         result_.landscape = report.landscape;
         result_.paper = report.landscape ? QSizeF(297, 210) : QSizeF(210, 297);
@@ -84,10 +94,10 @@ public:
     {
         const int columns = main_->fieldNames().size();
         distinctColumns_ = distinctColumns();
-        reportTotals_.reset(columns, distinctColumns_);
+        reportTotals_.reset(columns, distinctColumns_, links_.size());
         groupTotals_.assign(groups_.size(), Totals());
         for (Totals &t : groupTotals_)
-            t.reset(columns, distinctColumns_);
+            t.reset(columns, distinctColumns_, links_.size());
 
         const std::vector<int> order = rowOrder();
         startPage(true);
@@ -99,9 +109,12 @@ public:
                 for (int level = int(groups_.size()) - 1; level >= changed; --level)
                     closeGroup(level, *previous);
             openGroups(changed, row);
-            reportTotals_.add(row);
+            std::vector<int> linkedRows;
+            for (size_t i = 0; i < links_.size(); ++i)
+                linkedRows.push_back(linkedRow(int(i), row));
+            reportTotals_.add(row, linkedRows);
             for (Totals &t : groupTotals_)
-                t.add(row);
+                t.add(row, linkedRows);
             place(report_.band(ReportBand::Detail), &row, -1);
             previous = &row;
         }
@@ -114,6 +127,42 @@ public:
     }
 
 private:
+    struct Link {
+        const ClientDataset *other = nullptr;
+        int column = -1;           // the report dataset's column
+        QHash<QString, int> rows;  // the other's visible rows by their key in capitals
+    };
+
+    static QString LinkKey(const QVariant &value) { return value.toString().toUpper(); }
+
+    Link makeLink(const ReportLink &definition) const
+    {
+        Link link;
+        link.other = connection(definition.connection);
+        link.column = main_->columnIndex(definition.column);
+        if (!link.other->active())
+            return link;
+        const int key = link.other->columnIndex(definition.key);
+        // Two rows with one key: the first is the linked one.
+        for (int i = link.other->recordCount() - 1; i >= 0; --i)
+            link.rows.insert(LinkKey(link.other->visibleRow(i)[key]), i);
+        return link;
+    }
+
+    int linkOf(const ClientDataset *other) const
+    {
+        for (size_t i = 0; i < links_.size(); ++i)
+            if (links_[i].other == other)
+                return int(i);
+        return -1;
+    }
+
+    // The linked row of a report row, -1 when none.
+    int linkedRow(int link, const QList<QVariant> &row) const
+    {
+        return links_[link].rows.value(LinkKey(row[links_[link].column]), -1);
+    }
+
     const ClientDataset *connection(const QString &name) const
     {
         const auto it = connections_.constFind(name);
@@ -163,7 +212,7 @@ private:
         if (y_ + needed > bodyBottom())
             newPage();
         for (int level = from; level < int(groups_.size()); ++level) {
-            groupTotals_[level].reset(main_->fieldNames().size(), distinctColumns_);
+            groupTotals_[level].reset(main_->fieldNames().size(), distinctColumns_, links_.size());
             openRows_.resize(groups_.size());
             openRows_[level] = &row;
             place(report_.band(ReportBand::GroupHeader, groups_[level]), &row, level);
@@ -277,11 +326,12 @@ private:
 
     // A template read once into its pieces: literal text and placeholders.
     struct Segment {
-        enum Kind { Literal, Page, Pages, Date, Time, Count, Distinct, Sum, OtherColumn, Column } kind = Literal;
+        enum Kind { Literal, Page, Pages, Date, Time, Count, Distinct, Sum, LinkedSum, OtherColumn, Column } kind = Literal;
         QString text;   // the literal, or the column's name
         QString format; // empty: the dataset's own display format
         int column = -1;
         const ClientDataset *other = nullptr;
+        int link = -1; // the other connection's link, when it has one
     };
 
     const std::vector<Segment> &compiled(const ReportElement &element)
@@ -339,6 +389,17 @@ private:
         else if (lower.startsWith(QStringLiteral("distinct "))) {
             s.kind = Segment::Distinct;
             s.column = main_->columnIndex(name.mid(9).trimmed());
+        } else if (lower.startsWith(QStringLiteral("sum ")) && name.contains(u'.')) {
+            const QString column = name.mid(4).trimmed();
+            s.kind = Segment::LinkedSum;
+            s.other = connection(column.section(u'.', 0, 0));
+            s.text = column.section(u'.', 1);
+            s.link = linkOf(s.other);
+            if (s.link < 0)
+                throw ReportProjectError(QStringLiteral("Relatório %1: soma de %2 sem \"link\" para a conexão.")
+                                             .arg(report_.name, column));
+            if (s.other->active())
+                s.column = s.other->columnIndex(s.text);
         } else if (lower.startsWith(QStringLiteral("sum "))) {
             s.kind = Segment::Sum;
             s.column = main_->columnIndex(name.mid(4).trimmed());
@@ -346,6 +407,9 @@ private:
             s.kind = Segment::OtherColumn;
             s.other = connection(name.section(u'.', 0, 0));
             s.text = name.section(u'.', 1);
+            s.link = linkOf(s.other);
+            if (s.link >= 0 && s.other->active())
+                s.column = s.other->columnIndex(s.text);
         } else {
             s.kind = Segment::Column;
             s.text = name;
@@ -382,10 +446,25 @@ private:
         case Segment::Sum:
             return FormatFloat(s.format.isEmpty() ? QStringLiteral("#,##0.00") : s.format,
                                scopeTotals(band, level).sums[s.column]);
-        case Segment::OtherColumn:
+        case Segment::LinkedSum: {
+            double sum = 0;
+            if (s.column >= 0)
+                for (int linked : scopeTotals(band, level).linked[s.link])
+                    sum += s.other->visibleRow(linked)[s.column].toDouble();
+            return FormatFloat(s.format.isEmpty() ? QStringLiteral("#,##0.00") : s.format, sum);
+        }
+        case Segment::OtherColumn: {
             if (!s.other->active() || s.other->isEmpty())
                 return QString();
-            return s.format.isEmpty() ? s.other->displayText(s.text) : FormatValue(s.other->value(s.text), s.format);
+            if (s.link < 0)
+                return s.format.isEmpty() ? s.other->displayText(s.text)
+                                          : FormatValue(s.other->value(s.text), s.format);
+            const int linked = row ? linkedRow(s.link, *row) : -1;
+            if (linked < 0 || s.column < 0)
+                return QString();
+            const QVariant &v = s.other->visibleRow(linked)[s.column];
+            return s.format.isEmpty() ? s.other->displayTextOf(s.text, v) : FormatValue(v, s.format);
+        }
         case Segment::Column:
             break;
         }
@@ -403,6 +482,7 @@ private:
     QStringList groups_;
     std::vector<int> groupIndex_;
     std::vector<const QList<QVariant> *> openRows_;
+    std::vector<Link> links_;
     std::vector<int> distinctColumns_;
     Totals reportTotals_;
     std::vector<Totals> groupTotals_;

@@ -135,6 +135,14 @@ private:
         } else if (keyword == u"dataset") {
             need(words, 2);
             current_->dataset = words[1];
+        } else if (keyword == u"link") {
+            need(words, 5);
+            if (words[3] != u"=")
+                fail(QStringLiteral("\"link\" espera CONEXÃO CHAVE = COLUNA"));
+            for (const ReportLink &link : current_->links)
+                if (link.connection == words[1])
+                    fail(QStringLiteral("a conexão %1 já tem um \"link\"").arg(words[1]));
+            current_->links.push_back({words[1], words[2], words[4]});
         } else if (keyword == u"orientation") {
             need(words, 2);
             current_->landscape = words[1].toLower() == u"landscape";

@@ -30,9 +30,18 @@ struct ReportBand {
     std::vector<ReportElement> elements;
 };
 
+// Another connection's rows matched to the report's rows: {CONNECTION.COLUMN} reads the
+// row whose key equals the report row's column, capitals and small letters alike.
+struct ReportLink {
+    QString connection;
+    QString key;    // the column of the linked connection
+    QString column; // the column of the report's dataset
+};
+
 struct ReportDefinition {
     QString name;
     QString dataset; // the data connection whose rows the detail band prints
+    std::vector<ReportLink> links;
     bool landscape = false;
     QString fontFamily = QStringLiteral("Arial");
     double fontSize = 8;

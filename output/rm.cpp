@@ -80,8 +80,12 @@ RenderedReport ReportModule::LayOut(const QString &name)
     if (!report)
         return RenderedReport();
     // Datasets the engine reads but nobody opened are opened, as the engine would.
-    if (ClientDataset *main = const_cast<ClientDataset *>(connections.value(report->dataset)); main && !main->active())
-        main->open();
+    QStringList opened{report->dataset};
+    for (const ReportLink &link : report->links)
+        opened << link.connection;
+    for (const QString &name : opened)
+        if (ClientDataset *dataset = const_cast<ClientDataset *>(connections.value(name)); dataset && !dataset->active())
+            dataset->open();
     return LayOutReport(*report, connections, rvstm1.margins(), Now());
 }
 

@@ -84,7 +84,7 @@ const CatalogueEntry Catalogue[] = {
     // Comissões; their "-> Excel" is never enabled
     {.button = "BitBtn27", .panel = ReportPanel::Periodo3Held, .code = 12, .title = "Com base na Margem de Contribu",
      .list = ChoiceList::Convenios, .listHidden = true,
-     .output = ReportOutput::Report, .report = "RelComissao"},
+     .output = ReportOutput::Report, .report = "RelComissao", .builder = Builder::Ready},
     {.button = "BitBtn28", .output = ReportOutput::Spreadsheet},
 
     // Fidelidade, on the tab Clientes: PainelPeriodoClientes

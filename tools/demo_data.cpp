@@ -4,6 +4,7 @@
 #include "app/session.h"
 #include "app/settings.h"
 #include "data/database.h"
+#include "data/format.h"
 #include "data/schema.h"
 #include "platform/cp1252.h"
 
@@ -520,6 +521,67 @@ void InsertStockOfRawMaterials(Database &db, const std::vector<RawMaterial> &mat
     }
 }
 
+// A few formulas sold at cost or below it, as every pharmacy has: a staff order at cost
+// price, a formula quoted before its raw materials went up. Only their costs change (the
+// components', the formula's and the order's), so prices, totals and payments stay as they
+// are; drawn apart, so that the rest of the pharmacy stays as it is.
+void CostSomeFormulasAtOrAbovePrice(Database &db)
+{
+    Random random(20261130);
+    PreparedStatement component = db.prepare(QStringLiteral(
+        "UPDATE COMPEDID SET CUSTO = ? WHERE ESTACAO = ? AND NPEDIDO = ? AND NFORMULA = ? AND COMPONENTE = ?"));
+    PreparedStatement formula = db.prepare(
+        QStringLiteral("UPDATE PEDIFORM SET CUSTOFORMULA = ? WHERE ESTACAO = ? AND NPEDIDO = ? AND NFORMULA = ?"));
+    PreparedStatement order = db.prepare(QStringLiteral(
+        "UPDATE PEDIDOS P SET CUSTO = (SELECT SUM(F.CUSTOFORMULA) FROM PEDIFORM F WHERE F.ESTACAO = P.ESTACAO AND "
+        "F.NPEDIDO = P.NPEDIDO) WHERE ESTACAO = ? AND NPEDIDO = ?"));
+    const Rows formulas = db.query(QStringLiteral(
+        "SELECT ESTACAO, NPEDIDO, NFORMULA, PRECOFORMULA, CUSTOFORMULA FROM PEDIFORM ORDER BY ESTACAO, NPEDIDO, NFORMULA"));
+    for (const Row &f : formulas) {
+        const int roll = random.below(1000);
+        const double price = f.number("PRECOFORMULA");
+        const double oldCost = f.number("CUSTOFORMULA");
+        if (roll >= 16 || oldCost <= 0)
+            continue;
+        const double cost = roll < 6 ? price : qRound(price * random.between(102, 118)) / 100.0;
+        const QString station = f.text("ESTACAO");
+        const int number = f.integer("NPEDIDO");
+        const int n = f.integer("NFORMULA");
+        const Rows parts = db.query(QStringLiteral("SELECT COMPONENTE, CUSTO FROM COMPEDID WHERE ESTACAO = '%1' AND "
+                                                   "NPEDIDO = %2 AND NFORMULA = %3 ORDER BY ORDEM")
+                                        .arg(SqlQuote(station))
+                                        .arg(number)
+                                        .arg(n));
+        // Each component dearer in proportion; the dearest takes the cents that rounding leaves.
+        std::vector<double> costs;
+        double sum = 0;
+        for (const Row &part : parts) {
+            costs.push_back(qRound(part.number("CUSTO") * cost / oldCost * 100) / 100.0);
+            sum += costs.back();
+        }
+        if (costs.empty())
+            continue;
+        double &dearest = *std::max_element(costs.begin(), costs.end());
+        dearest = qRound((dearest + cost - sum) * 100) / 100.0;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            component.bind(0, costs[i]);
+            component.bind(1, station);
+            component.bind(2, number);
+            component.bind(3, n);
+            component.bind(4, parts[i].text("COMPONENTE"));
+            component.execute();
+        }
+        formula.bind(0, cost);
+        formula.bind(1, station);
+        formula.bind(2, number);
+        formula.bind(3, n);
+        formula.execute();
+        order.bind(0, station);
+        order.bind(1, number);
+        order.execute();
+    }
+}
+
 QString IniLine(const QString &label, const QString &value)
 {
     return label + u' ' + value + QStringLiteral("\r\n");
@@ -542,6 +604,7 @@ void GenerateDemoDatabase(Database &db, int orders)
         InsertCashMovements(db, random);
         InsertRouteDay(writer);
         InsertStockOfRawMaterials(db, materials);
+        CostSomeFormulasAtOrAbovePrice(db);
         db.commit();
     } catch (...) {
         db.rollback();

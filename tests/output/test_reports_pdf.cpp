@@ -289,14 +289,19 @@ private Q_SLOTS:
 
     void commissions()
     {
-        exec("INSERT INTO RELCOMISSAO VALUES ('FERNANDA', '11/03/26', 'Helena Rocha', '01.3-1', 120, 40, 80, 5, 4)");
-        exec("INSERT INTO RELCOMISSAO VALUES ('FERNANDA', '11/04/26', 'Rafael Gomes', '01.4-1', 60, 20, 40, 5, 2)");
+        exec("INSERT INTO RELCOMISSAO VALUES ('Fernanda', '11/03/26', 'Helena Rocha', '01.3-1', 120, 40, 80, 5, 4)");
+        exec("INSERT INTO RELCOMISSAO VALUES ('Fernanda', '11/04/26', 'Rafael Gomes', '01.4-1', 60, 20, 40, 5, 2)");
         exec("INSERT INTO RELCOMISSAO VALUES ('BRUNO', '11/05/26', 'Sônia Lima', '02.9-2', 100, 50, 50, 5, 2.5)");
+        // The attendants' totals are those stored in TABVEND: BRUNO has no row there, and
+        // CARLA, who has no formula in the report, is not added in.
+        exec("INSERT INTO TABVEND VALUES (1, 'FERNANDA', 6, '11/01/26', '11/30/26')");
+        exec("INSERT INTO TABVEND VALUES (2, 'CARLA', 99, '10/01/26', '10/31/26')");
         const QString text = render("RelComissao");
         expect(text, {"Comissões com Base na Margem de Contribuição", "Período: 01/11/26 a 30/11/26",
-                      "Atendente: FERNANDA", "Helena Rocha", "120,00",
-                      "Total de FERNANDA: 2 fórmula(s) 180,00 60,00 120,00 6,00",
-                      "Total geral: 3 fórmula(s) 280,00 110,00 170,00 8,50"});
+                      "Atendente: Fernanda", "Helena Rocha", "120,00", "Comissão de Fernanda: 2 fórmula(s) 6,00",
+                      "Comissão de BRUNO: 1 fórmula(s) Atendente: Fernanda",
+                      "Total das comissões: 2 atendente(s), 3 fórmula(s) 6,00"});
+        QVERIFY(!text.contains("99,00"));
     }
 
     void inactiveClients()

@@ -1,0 +1,227 @@
+#include "reports/commissions.h"
+
+#include "data/format.h"
+#include "data/staging.h"
+#include "platform/messages.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString Ruler = u' ' + QString(116, u'-');
+const QString ColumnTitles = QStringLiteral(
+    " Data      Cliente                              Formula       Preço        Custo      Margem C.  % comis  Comissão R$");
+const QString ColumnRuler = QStringLiteral(
+    " --------  -----------------------------------  ------------  -----------  ---------  ---------  -------  -----------");
+const QString Money = QStringLiteral("##,###,##0.00");
+
+// Capitals as the server's UPPER makes them, accented letters included: the TABVEND row
+// of "Débora" is found by "DÉBORA".
+QString UpperCased(const QString &text)
+{
+    return text.toUpper();
+}
+
+QString PadLeft(const QString &text, int width)
+{
+    return text.rightJustified(width, u' ');
+}
+
+QString PadRight(const QString &text, int width)
+{
+    return text.leftJustified(width, u' ');
+}
+
+// One formula of an attendant, as its line shows it and its row stores it.
+struct Formula {
+    QDate date;
+    QString client;  // the Cliente column, blanks included
+    QString formula; // the Formula column
+    double price = 0;
+    double cost = 0;
+    double margin = 0;
+    double percentage = 0;
+    double commission = 0;
+
+    bool counts() const { return margin >= 0; }
+
+    QString line() const
+    {
+        QString text = u' ' + FormatDate(QStringLiteral("dd/mm/yy"), date) + QStringLiteral("  ") + client
+                       + QStringLiteral("  ") + formula + QStringLiteral("  ")
+                       + PadLeft(FormatFloat(Money, price), 11) + QStringLiteral("  ")
+                       + PadLeft(FormatFloat(Money, cost), 9) + QStringLiteral("  ")
+                       + PadLeft(FormatFloat(Money, margin).left(10), 9);
+        // Sold below cost: marked, and no commission.
+        if (!counts())
+            return text + QString(26, u' ') + u'*';
+        return text + QStringLiteral("  ") + PadLeft(FormatFloat(QStringLiteral("0.00"), percentage), 7)
+               + QStringLiteral("  ") + PadLeft(FormatFloat(QStringLiteral("##0.00"), commission), 11);
+    }
+
+    QString insert(const QString &attendant) const
+    {
+        return "Insert into RELCOMISSAO (ATENDENTE, DATAPEDIDO, CLIENTE, FORMULA, PRECO, CUSTO, GANHO, PERCENTCOMIS, "
+               "COMISSAO) VALUES ('"
+               + SqlQuote(attendant) + "', '" + FormatDate(QStringLiteral("yyyy-mm-dd"), date) + "', '"
+               + SqlQuote(client) + "', '" + SqlQuote(formula) + "', " + FormatFloatSql(QStringLiteral("0.00"), price)
+               + ", " + FormatFloatSql(QStringLiteral("0.00"), cost) + ", "
+               + FormatFloatSql(QStringLiteral("0.00"), margin) + ", "
+               + PadLeft(FormatFloatSql(QStringLiteral("0.00"), percentage), 7) + ", "
+               + PadLeft(FormatFloatSql(QStringLiteral("##0.00"), commission), 11) + ")";
+    }
+};
+
+Formula ReadFormula(const ClientDataset &row, const QString &percentageSetting)
+{
+    Formula f;
+    f.date = row.date("DATAPEDIDO");
+    f.client = PadRight(row.text("NOME").left(40), 35);
+    f.formula = PadRight((row.text("ESTACAO") + u'.' + row.text("NPEDIDO") + u'-' + row.text("NFORMULA")).left(12), 12);
+    f.price = row.number("PRECOFORMULA");
+    f.cost = row.number("CUSTOFORMULA");
+    f.margin = f.price - f.cost;
+    const double p = CommissionPercentage(percentageSetting);
+    f.percentage = std::min(f.margin * p / 100, p);
+    f.commission = f.price * f.percentage / 100;
+    return f;
+}
+
+QString TotalText(const QString &attendant, double total)
+{
+    return PadLeft("  Total " + attendant + ": R$ " + FormatFloat(QStringLiteral("##,##0.00"), total), 40);
+}
+
+// A statement the server refuses is named to the user and the build goes on; a connection
+// that is gone ends the build.
+void ExecuteOrShow(Database &db, const QString &statement, const QString &shown)
+{
+    try {
+        db.execute(statement);
+    } catch (const DatabaseError &) {
+        if (!db.isOpen())
+            throw;
+        ShowMessage(shown);
+    }
+}
+
+void ExecuteOrShow(Database &db, const QString &statement)
+{
+    ExecuteOrShow(db, statement, statement);
+}
+
+void StoreTotal(Database &db, const QString &attendant, double total, const CommissionRequest &request)
+{
+    const QString name = SqlQuote(attendant);
+    const QString amount = FormatFloatSql(QStringLiteral("#0.00"), total);
+    ExecuteOrShow(db, "Update TABVEND set COMISSAO = " + amount + " WHERE UPPER(VENDEDOR) = '" + name + "'",
+                  "Update TABVEND set COMISSAO = " + amount + " WHERE upper(VENDEDOR) = '" + name + "'");
+    ExecuteOrShow(db, "Update TABVEND set DATAINICIAL = '" + FormatDate(QStringLiteral("yyyy-mm-dd"), request.initial)
+                          + "' WHERE Upper(VENDEDOR) = '" + name + "'");
+    ExecuteOrShow(db, "Update TABVEND set DATAFINAL = '" + FormatDate(QStringLiteral("yyyy-mm-dd"), request.final)
+                          + "' WHERE Upper(VENDEDOR) = '" + name + "'");
+}
+
+} // namespace
+
+QString CommissionPeriodRefusal(const CommissionRequest &request)
+{
+    // The final day is accepted from its first minute on.
+    if (request.now < QDateTime(request.final, QTime(0, 0)))
+        return QStringLiteral("A Data Final do período tem que ser menor ou igual a data atual. Favor corrigir.");
+    if (request.initial > request.final)
+        return QStringLiteral("A data inicial do período tem que ser menor que a data final. Favor corrigir.");
+    return QString();
+}
+
+double CommissionPercentage(const QString &setting)
+{
+    bool ok = false;
+    const double value = QString(setting).replace(u',', u'.').toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 5;
+}
+
+QString CommissionAttendantsQuery(const QString &initial, const QString &final)
+{
+    return "SELECT Distinct(RECEBIDOPOR) as ATENDENTE from pedidos  WHERE Pedidos.Datapedido BETWEEN '" + initial
+           + "' AND '" + final + "' " + " and Pedidos.TipoPedido = 'Pedido' and Pedidos.DataPagamento is not null "
+           + " and pedidos.importado = 'M' order by RECEBIDOPOR";
+}
+
+QString CommissionFormulasQuery(const QString &initial, const QString &final, const QString &attendant)
+{
+    return "SELECT A.ESTACAO, A.NPEDIDO, B.NFORMULA, A.NOME, A.DATAPEDIDO, A.RECEBIDOPOR, B.PRECOFORMULA, "
+           "B.CUSTOFORMULA  from pedidos A, pediform B  WHERE A.ESTACAO=B.ESTACAO AND A.NPEDIDO=B.NPEDIDO  and "
+           "A.Datapedido BETWEEN '"
+           + initial + "' AND '" + final + "' " + " and A.TipoPedido = 'Pedido' and A.DataPagamento is not null "
+           + " and A.importado = 'M' AND A.RECEBIDOPOR = '" + SqlQuote(attendant) + "'";
+}
+
+bool BuildCommissionReport(DataModule &dm, CommissionDisplay &display, const CommissionRequest &request)
+{
+    display.DisableReportButtons();
+    display.LetMessagesRun();
+    if (const QString refusal = CommissionPeriodRefusal(request); !refusal.isEmpty()) {
+        ShowMessage(refusal);
+        return false;
+    }
+    display.PeriodAccepted();
+    display.LetMessagesRun();
+
+    const QString initial = FormatDate(QStringLiteral("mm/dd/yy"), request.initial);
+    const QString final = FormatDate(QStringLiteral("mm/dd/yy"), request.final);
+    ClientDataset &attendants = dm.SQLQuery1;
+    ClientDataset &formulas = dm.SQLQuery5;
+    CloseOnExit closing{&attendants, &formulas};
+    StagingTransaction staging(dm.sqlcon1);
+    attendants.close();
+    attendants.setCommandText(CommissionAttendantsQuery(initial, final));
+    attendants.open();
+
+    display.ShowText();
+    display.AddLine(QString(37, u' '));
+    display.AddLine(Ruler);
+    display.AddLine(QString(38, u' '));
+    display.AddLine("                   COMISSÃO COM BASE NA MARGEM DE CONTRIBUIÇÃO - PERÍODO: "
+                    + FormatDate(QStringLiteral("dd/mm/yy"), request.initial) + " a "
+                    + FormatDate(QStringLiteral("dd/mm/yy"), request.final));
+    display.AddLine(QString(51, u' '));
+    dm.sqlcon1.execute(QStringLiteral("Delete from RELCOMISSAO"));
+
+    // Each attendant's total is kept only while his formulas are read: no limit on how many
+    // attendants a period has.
+    for (attendants.first(); !attendants.eof(); attendants.next()) {
+        const QString attendant = attendants.text("ATENDENTE").left(60);
+        const QString shownName = UpperCased(attendant);
+        display.AddLine(Ruler);
+        display.AddLine(QStringLiteral(" "));
+        display.AddLine(" Atendente: " + shownName);
+        display.AddLine(QStringLiteral(" "));
+        display.AddLine(ColumnTitles);
+        display.AddLine(ColumnRuler);
+
+        formulas.close();
+        formulas.setCommandText(CommissionFormulasQuery(initial, final, attendant));
+        formulas.open();
+        double total = 0;
+        for (formulas.first(); !formulas.eof(); formulas.next()) {
+            const Formula formula = ReadFormula(formulas, request.realGainCommissionPct);
+            display.AddLine(formula.line());
+            if (!formula.counts())
+                continue;
+            total += formula.commission;
+            ExecuteOrShow(dm.sqlcon1, formula.insert(attendant));
+            staging.keepFresh();
+        }
+        display.AddLine(ColumnRuler);
+        display.AddLine(QString(77, u' ') + TotalText(shownName, total));
+        StoreTotal(dm.sqlcon1, shownName, total, request);
+        display.LetMessagesRun();
+        formulas.close();
+    }
+    attendants.close();
+    staging.finish();
+    display.ReportReady();
+    return true;
+}
