@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -25,6 +26,24 @@ int Usage()
 {
     Print(QStringLiteral("uso: korvinet-demo [--orders N] [--database BANCO] [--if-missing] [--ini PASTA]"));
     return 2;
+}
+
+// Written next to a database this tool made: the generator's version and the order count,
+// so that --if-missing can tell its own older demo (remade) from any other database (kept).
+QString MarkerPath(const QString &databaseFile)
+{
+    return databaseFile + QStringLiteral(".demo");
+}
+
+QByteArray MarkerText(int orders)
+{
+    return QStringLiteral("korvinet-demo %1 %2\n").arg(DemoDataVersion).arg(orders).toUtf8();
+}
+
+QByteArray ReadMarker(const QString &databaseFile)
+{
+    QFile marker(MarkerPath(databaseFile));
+    return marker.open(QIODevice::ReadOnly) ? marker.readAll() : QByteArray();
 }
 
 } // namespace
@@ -63,8 +82,14 @@ int main(int argc, char *argv[])
         }
         const DatabaseTarget target = MapDatabaseString(databaseString);
         if (target.embedded() && QFileInfo::exists(target.file)) {
-            if (ifMissing)
+            const QByteArray marker = ReadMarker(target.file);
+            if (ifMissing && marker == MarkerText(orders))
                 return 0;
+            if (ifMissing && marker.isEmpty()) {
+                Print(QStringLiteral("Mantido o banco existente %1 (não foi criado por esta ferramenta).")
+                          .arg(target.file));
+                return 0;
+            }
             QFile::remove(target.file);
         }
         QElapsedTimer timer;
@@ -73,6 +98,11 @@ int main(int argc, char *argv[])
         Database db(QStringLiteral("demo"));
         db.configure(MainConnectionParams(databaseString));
         GenerateDemoDatabase(db, orders);
+        if (target.embedded()) {
+            QFile marker(MarkerPath(target.file));
+            if (!marker.open(QIODevice::WriteOnly) || marker.write(MarkerText(orders)) < 0)
+                throw std::runtime_error(("Não foi possível gravar " + MarkerPath(target.file)).toStdString());
+        }
         Print(QStringLiteral("Banco de demonstração criado em %1 (%2 pedidos, %3 s).")
                   .arg(target.embedded() ? target.file : databaseString)
                   .arg(orders)

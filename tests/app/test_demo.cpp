@@ -7,6 +7,9 @@
 #include "tests/support/testdb.h"
 #include "tools/demo_data.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestDemo : public QObject {
@@ -94,6 +97,33 @@ private Q_SLOTS:
         for (const Row &row : dm.sqlcon2.query("select GRUPOF from COMPONEN group by GRUPOF"))
             groups << row.text("GRUPOF");
         QCOMPARE(groups, QStringList({"A", "B", "C"}));
+    }
+
+    // --if-missing makes the demo again only when this tool made it with another generator
+    // or size; a database it did not make is kept.
+    void demoIsMadeAgainOnlyWhenItsOwnIsOld()
+    {
+        QTemporaryDir drive;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KORVINET_DRIVE_C", drive.path());
+        const auto run = [&] {
+            QProcess tool;
+            tool.setProcessEnvironment(env);
+            tool.start(DEMO_TOOL, {"--orders", "20", "--if-missing"});
+            tool.waitForFinished(120000);
+            return QString::fromLocal8Bit(tool.readAllStandardOutput());
+        };
+        const QString database = drive.path() + "/zephiron/dados/zephiron.bd";
+        QVERIFY(run().startsWith("Banco de demonstração criado"));
+        QCOMPARE(run(), QString());
+        QFile marker(database + ".demo");
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.write("korvinet-demo 1 20\n");
+        marker.close();
+        QVERIFY(run().startsWith("Banco de demonstração criado"));
+        QVERIFY(QFile::remove(database + ".demo"));
+        QVERIFY(run().startsWith("Mantido o banco existente"));
+        QVERIFY(QFile::exists(database));
     }
 
     void sameSeedSamePharmacy()
