@@ -255,7 +255,7 @@ private Q_SLOTS:
 
         const QString page = PdfText(pdf).simplified();
         QVERIFY2(page.contains("Clientes que Pararam de Fazer Pedidos"), qPrintable(page));
-        QVERIFY(page.contains("Clientes ativos entre 01/03/26 e 31/03/26"));
+        QVERIFY(page.contains("Clientes ativos entre 01/03/26 e 31/03/26 que não fizeram mais pedidos após 31/03/26"));
         for (const QString name : {"ANA LÚCIA SOUZA", "BEATRIZ D'ÁVILA", "CARLA PEÇANHA", "ÁLVARO MAGALHÃES"})
             QVERIFY2(page.contains(name), qPrintable(name));
         for (const QString name : {"ANTÔNIO BRANDÃO", "DÉBORA GUIMARÃES", "AUGUSTO SIMÕES"})
