@@ -42,10 +42,15 @@ public:
         gaugeShown = false;
         noteGap();
     }
-    void AddLine(const QString &line) override { lines << line; }
+    void AddLine(const QString &line) override
+    {
+        lines << line;
+        printableWhileListing = printableWhileListing || printEnabled;
+    }
     void LetMessagesRun() override { noteGap(); }
 
     bool printEnabled = true;
+    bool printableWhileListing = false; // "Imprimir" would print a run's marks half written
     bool periodPanelHidden = false;
     bool panelShown = false;
     QStringList captions;
@@ -192,7 +197,8 @@ private Q_SLOTS:
         QCOMPARE(view.lines.mid(names.size()), QStringList({"  ", " FIM "}));
         // Exactly the listed clients carry the mark, whatever the others carried before.
         QCOMPARE(marked(), marks);
-        QVERIFY(view.periodPanelHidden && view.panelShown && view.printEnabled && !view.gaugeShown);
+        QVERIFY(view.periodPanelHidden && view.panelShown && !view.gaugeShown);
+        QVERIFY(!view.printableWhileListing && view.printEnabled);
         QCOMPARE(view.captions, QStringList({"Clientes ativos entre 01/03/26 e 31/03/26",
                                              "que não fizeram mais pedidos após 31/03/26"}));
         QCOMPARE(view.gaugePosition, view.gaugeMaximum);
