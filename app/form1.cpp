@@ -263,6 +263,7 @@ void Form1::wireCommands()
     connect(ui->BotOkSenha, &QPushButton::clicked, this,
             [this] { runCommand(QStringLiteral("BotOkSenha"), [this] { SignIn(); }); });
     wireReportCommands();
+    wireClientsCommands();
     connect(ui->BotCancSenha, &QPushButton::clicked, this,
             [this] { runCommand(QStringLiteral("BotCancSenha"), [this] { CancelSignIn(); }); });
     ui->EditNome->installEventFilter(this);
@@ -360,7 +361,9 @@ void Form1::Escape()
             return;
         }
     }
-    ui->BotSairPainelRel->click();
+    // "&Sair" is hidden while the inactive clients' list is shown: Esc then does nothing.
+    if (!ui->BotSairPainelRel->isHidden())
+        ui->BotSairPainelRel->click();
 }
 
 void Form1::changeEvent(QEvent *event)

@@ -145,6 +145,14 @@ private:
     void StorePeriod(const MaskEdit *initialEdit, const MaskEdit *finalEdit, const QString &description);
     ReportViewer viewer() const;
 
+    // The inactive clients of the tab "Clientes" (form1_clients.cpp).
+    friend class ClientsResultPanel;
+    void wireClientsCommands();
+    void OpenInactiveClientsPanel();
+    void MontarClientes();
+    void VoltarClientes();
+    void ImprimirClientes();
+
     std::unique_ptr<Ui::Form1> ui;
 
     bool signedIn_ = false;

@@ -174,6 +174,7 @@ void PreparedStatement::prepareIfStale()
         return;
     db_.open();
     query_ = QSqlQuery(db_.connection());
+    query_.setForwardOnly(true);
     if (!query_.prepare(sql_))
         db_.fail(query_.lastError(), sql_);
     transactionGeneration_ = db_.transactionGeneration_;
@@ -193,6 +194,17 @@ void PreparedStatement::execute()
         query_.bindValue(i, values_[i]);
     if (!query_.exec())
         db_.fail(query_.lastError(), sql_);
+}
+
+Rows PreparedStatement::query()
+{
+    execute();
+    Rows rows = ReadRows(query_);
+    if (query_.lastError().isValid())
+        db_.fail(query_.lastError(), sql_);
+    // Releases the cursor, so that the next run starts afresh.
+    query_.finish();
+    return rows;
 }
 
 Database::Database(const QString &name)

@@ -82,13 +82,16 @@ struct Rows : std::vector<Row> {
 
 class Database;
 
-// A statement prepared once and run many times with new values (staging inserts).
-// A prepared statement belongs to its transaction, so it is prepared again after a commit.
+// A statement prepared once and run many times with new values (staging inserts, a
+// look-up per row). A prepared statement belongs to its transaction, so it is prepared
+// again after a commit.
 class PreparedStatement {
 public:
     PreparedStatement(Database &db, QString sql);
     void bind(int position, const QVariant &value);
     void execute();
+    // Runs a prepared query and reads its rows.
+    Rows query();
 
 private:
     void prepareIfStale();

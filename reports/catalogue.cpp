@@ -89,7 +89,7 @@ const CatalogueEntry Catalogue[] = {
 
     // Fidelidade, on the tab Clientes: PainelPeriodoClientes
     {.button = "BitBtn29", .panel = ReportPanel::Own, .code = 1,
-     .output = ReportOutput::Report, .report = "ClientesInativos"},
+     .output = ReportOutput::Report, .report = "ClientesInativos", .builder = Builder::Ready},
 };
 
 } // namespace

@@ -26,6 +26,8 @@ const DemoUser DemoCashier{QStringLiteral("CAIXA"), QStringLiteral("4321")};
 const QString DemoStoreCnpj = QStringLiteral("12345678000195");
 const QDate DemoRouteDay(2026, 11, 20);
 const int DemoRouteDayOrders = 24;
+const int DemoLapsedClients = 40;
+const int DemoLapsedOrders = DemoLapsedClients * 4 + 12;
 
 namespace {
 
@@ -284,9 +286,9 @@ class OrderWriter {
 public:
     OrderWriter(Database &db, const std::vector<Client> &clients, const std::vector<RawMaterial> &materials,
                 const std::vector<Product> &products);
-    // One order taken on date. With a delivery day, the order goes to the client's home on
-    // that day.
-    void write(Random &random, const QDate &date, const QDate &deliveryDay = QDate());
+    // One order taken on date, for a client drawn from the list unless one is given. With a
+    // delivery day, the order goes to the client's home on that day.
+    void write(Random &random, const QDate &date, const QDate &deliveryDay = QDate(), const Client *who = nullptr);
 
 private:
     const std::vector<Client> &clients;
@@ -334,13 +336,13 @@ OrderWriter::OrderWriter(Database &db, const std::vector<Client> &clients, const
 {
 }
 
-void OrderWriter::write(Random &random, const QDate &date, const QDate &deliveryDay)
+void OrderWriter::write(Random &random, const QDate &date, const QDate &deliveryDay, const Client *who)
 {
     const std::array<QString, 3> stations = {"01", "02", "03"};
     const int s = random.below(3);
     const QString station = stations[s];
     const int number = ++nextNumber[s];
-    const Client &client = random.pick(clients);
+    const Client &client = who ? *who : random.pick(clients);
     const Doctor &doctor = random.pick(doctors);
     const QTime hour(random.between(8, 18), random.between(0, 59));
     const int kindRoll = random.below(100);
@@ -467,6 +469,37 @@ void InsertRouteDay(OrderWriter &writer)
     Random random(20261120);
     for (int n = 0; n < DemoRouteDayOrders; ++n)
         writer.write(random, DemoRouteDay.addDays(-1 - n % 2), DemoRouteDay);
+}
+
+// Clients who stopped coming, for the report of the tab "Clientes": registered at the
+// second counter, each ordered every two to five weeks until a last order between April
+// and September 2026, and never again. And counter sales to people without a client
+// record. Drawn apart, like the route day.
+void InsertLapsedClients(Database &db, OrderWriter &writer)
+{
+    Random random(20260315);
+    Inserter records(db, "CLIENTES", {"ESTACAO", "CODIGO", "NOME", "FONE", "STATUS"});
+    for (int code = 1; code <= DemoLapsedClients; ++code) {
+        const QString phone = random.chance(70) ? QStringLiteral("(11) 9%1").arg(random.between(1000, 9999))
+                                                : QStringLiteral("(11) %1").arg(random.between(2000, 5999));
+        const Client client{QStringLiteral("02"), code, PersonName(random),
+                            phone + u'-' + QString::number(random.between(1000, 9999)),
+                            QStringLiteral("%1, %2").arg(random.pick(Streets)).arg(random.between(10, 2500))};
+        records.row({client.station, client.code, client.name, client.phone, QVariant()});
+        std::array<QDate, 4> days;
+        days.back() = QDate(2026, 4, 1).addDays(random.between(0, 182));
+        for (int k = int(days.size()) - 2; k >= 0; --k)
+            days[k] = days[k + 1].addDays(-random.between(14, 35));
+        for (const QDate &day : days)
+            writer.write(random, day, QDate(), &client);
+    }
+    // The writer takes a client key for every order: these lose theirs.
+    for (int n = 0; n < DemoLapsedOrders - DemoLapsedClients * 4; ++n) {
+        const Client counter{QStringLiteral("--"), 0, PersonName(random), QString(), QStringLiteral("Balcão")};
+        writer.write(random, QDate(2026, 1, 5).addDays(random.between(0, 150)), QDate(), &counter);
+    }
+    db.execute(QStringLiteral(
+        "UPDATE PEDIDOS SET ESTACAOCLIENTE = NULL, CODIGOCLIENTE = NULL WHERE ESTACAOCLIENTE = '--'"));
 }
 
 void InsertCashMovements(Database &db, Random &random)
@@ -603,6 +636,7 @@ void GenerateDemoDatabase(Database &db, int orders)
         InsertOrders(random, orders, writer);
         InsertCashMovements(db, random);
         InsertRouteDay(writer);
+        InsertLapsedClients(db, writer);
         InsertStockOfRawMaterials(db, materials);
         CostSomeFormulasAtOrAbovePrice(db);
         db.commit();

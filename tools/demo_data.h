@@ -20,9 +20,14 @@ extern const QString DemoStoreCnpj;
 // A Friday with a full round of home deliveries on every route, on top of the orders.
 extern const QDate DemoRouteDay;
 extern const int DemoRouteDayOrders;
+// Clients who ordered for some months of 2026 and then stopped, and counter sales to
+// people without a client record: DemoLapsedOrders more orders.
+extern const int DemoLapsedClients;
+extern const int DemoLapsedOrders;
 
 // Creates the schema's tables in an empty database and fills them; `orders` scales the
-// order-related tables (DemoRouteDayOrders more orders make the route day).
+// order-related tables (DemoRouteDayOrders more orders make the route day, DemoLapsedOrders
+// those of the clients who stopped coming).
 void GenerateDemoDatabase(Database &db, int orders);
 // Writes ZEPHIRON.INI into folder (empty central address: the embedded demo database).
 void WriteDemoIni(const QString &folder);

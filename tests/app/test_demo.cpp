@@ -45,7 +45,7 @@ private Q_SLOTS:
 
     void ordersAreCoherent()
     {
-        QCOMPARE(count("select count(*) N from PEDIDOS"), 400 + DemoRouteDayOrders);
+        QCOMPARE(count("select count(*) N from PEDIDOS"), 400 + DemoRouteDayOrders + DemoLapsedOrders);
         // Every order of compounded formulas has them, with components.
         QCOMPARE(count("select count(*) N from PEDIDOS p where upper(p.IMPORTADO) = 'M' and p.QDEFORMULAS <> "
                        "(select count(*) from PEDIFORM f where f.ESTACAO = p.ESTACAO and f.NPEDIDO = p.NPEDIDO)"),

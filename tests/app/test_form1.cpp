@@ -203,6 +203,16 @@ private Q_SLOTS:
             if (entry.panel == ReportPanel::None)
                 continue; // acts at once: tested with its report
             QVERIFY2(messages->messages.isEmpty(), entry.button);
+            if (entry.panel == ReportPanel::Own && QLatin1String(entry.button) == "BitBtn29") {
+                // The inactive clients' period panel, on the tab behind, with its code; the
+                // user's row is being edited.
+                auto *panel = ctl<QWidget>("PainelPeriodoClientes");
+                QVERIFY2(!panel->isHidden(), entry.button);
+                QCOMPARE(panel->geometry(), QRect(169, 101, 387, 232));
+                QCOMPARE(panel->property("Tag").toInt(), entry.code);
+                QVERIFY(DM().ParamEsp.state() == DatasetState::Edit || DM().ParamEsp.state() == DatasetState::Insert);
+                continue;
+            }
             if (entry.panel == ReportPanel::Own) {
                 // The purchase suggestion: supply for 30 days, from the consumption of the two years before.
                 auto *panel = ctl<QWidget>("Painel_Sugestao_de_Compra");

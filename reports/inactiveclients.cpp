@@ -1,0 +1,91 @@
+#include "reports/inactiveclients.h"
+
+#include "data/format.h"
+#include "data/staging.h"
+
+namespace {
+
+QString SqlDate(const QDate &date)
+{
+    return FormatDate(QStringLiteral("yyyy-mm-dd"), date);
+}
+
+QString ShownDate(const QDate &date)
+{
+    return FormatDate(QStringLiteral("dd/mm/yy"), date);
+}
+
+} // namespace
+
+QString InactiveCandidatesQuery(const QDate &initial, const QDate &final, const QString &letter)
+{
+    const QString initialLetter =
+        letter.isEmpty() ? QString() : "and Substring(NOME FROM 1 FOR 1) = '" + SqlQuote(letter) + "' ";
+    return "Select DISTINCT(ESTACAOCLIENTE||CODIGOCLIENTE) AS ESTACAOCODIGO, ESTACAOCLIENTE, CODIGOCLIENTE, NOME, "
+           "FONE from PEDIDOS WHERE (DATAPEDIDO BETWEEN '"
+           + SqlDate(initial) + "' and '" + SqlDate(final) + "') " + "AND NOME IS NOT NULL "
+           + "AND ESTACAOCLIENTE IS NOT NULL " + "AND CODIGOCLIENTE IS NOT NULL " + "and TIPOPEDIDO = 'Pedido' "
+           + "and nome is not null " + "and nome <> '' " + initialLetter + "ORDER BY NOME";
+}
+
+QString InactiveClientLine(const QString &name, const QString &phone)
+{
+    return name.left(60).leftJustified(40, u'.') + u' ' + phone.left(60).leftJustified(30, u' ');
+}
+
+int BuildInactiveClients(DataModule &dm, InactiveClientsView &view, const QDate &initial, const QDate &final,
+                         const QString &letter)
+{
+    view.SetPrintEnabled(false);
+    view.HideClientsPeriodPanel();
+    ClientDataset &candidates = dm.SQLQuery1;
+    CloseOnExit closing{&candidates};
+    candidates.close();
+    candidates.setCommandText(InactiveCandidatesQuery(initial, final, letter));
+    candidates.open();
+
+    view.ShowResultPanel();
+    view.SetCaptions("Clientes ativos entre " + ShownDate(initial) + " e " + ShownDate(final),
+                     "que não fizeram mais pedidos após " + ShownDate(final));
+    view.LetMessagesRun();
+
+    // The marks are written in one transaction committed every quarter second and on every
+    // way out, so that a run that stops keeps the marks of the clients it has listed.
+    StagingTransaction marks(dm.sqlcon1);
+    dm.sqlcon1.execute(QStringLiteral("UPDATE CLIENTES SET STATUS = NULL"));
+    dm.SQLQuery2.close();
+    const int rows = candidates.recordCount();
+    view.ShowGauge(rows);
+
+    // Orders of every kind count as later activity, estimates included.
+    PreparedStatement laterOrders = dm.sqlcon1.prepare(QStringLiteral(
+        "Select Count(*) as QdePedidos from PEDIDOS where DATAPEDIDO > ? and ESTACAOCLIENTE||CODIGOCLIENTE = ?"));
+    PreparedStatement mark =
+        dm.sqlcon1.prepare(QStringLiteral("UPDATE CLIENTES SET STATUS = 'I' WHERE ESTACAO||CODIGO = ?"));
+    laterOrders.bind(0, final);
+    int done = 0;
+    int listed = 0;
+    for (candidates.first(); !candidates.eof(); candidates.next()) {
+        const QString client = candidates.text(QStringLiteral("ESTACAOCODIGO"));
+        laterOrders.bind(1, client);
+        if (laterOrders.query().front().integer(QStringLiteral("QdePedidos")) == 0) {
+            view.AddLine(InactiveClientLine(candidates.text(QStringLiteral("NOME")),
+                                            candidates.text(QStringLiteral("FONE"))));
+            mark.bind(0, client);
+            mark.execute();
+            ++listed;
+        }
+        view.SetGaugePosition(++done);
+        marks.keepFresh();
+        // Every row, not every few listed clients: a long list of clients who did order
+        // again would otherwise hold the window still.
+        view.LetMessagesRun();
+    }
+    candidates.close();
+    marks.finish();
+    view.AddLine(QStringLiteral("  "));
+    view.AddLine(QStringLiteral(" FIM "));
+    view.HideGauge();
+    view.SetPrintEnabled(true);
+    return listed;
+}
