@@ -140,22 +140,42 @@ const char *const RawMaterialNames[] = {
 const char *const ControlledNames[] = {"Fluoxetina Cloridrato", "Sertralina", "Clonazepam", "Sibutramina",
                                         "Diazepam", "Bupropiona", "Topiramato", "Finasterida"};
 
-std::vector<RawMaterial> MakeRawMaterials(Random &random)
+RawMaterial MakeRawMaterial(Random &random, int number, const QString &name, bool controlled)
+{
+    RawMaterial m;
+    m.code = QStringLiteral("MP%1").arg(number, 4, 10, QLatin1Char('0'));
+    m.name = name;
+    m.unit = random.pick(std::array<QString, 3>{"g", "mg", "ml"});
+    m.cost = random.money(0.02, 4.5);
+    m.price = qRound(m.cost * random.between(25, 80)) / 10.0;
+    m.controlled = controlled;
+    return m;
+}
+
+bool IsControlled(const QString &name)
+{
+    for (const char *c : ControlledNames)
+        if (name == QString::fromUtf8(c))
+            return true;
+    return false;
+}
+
+// The named raw materials and, once a pharmacy has more than 50 orders for each of them, one
+// material for every 50 orders: the named ones again as other suppliers' grades ("Melatonina
+// 61"). Those are drawn apart, so that smaller demos keep their materials.
+std::vector<RawMaterial> MakeRawMaterials(Random &random, int orders)
 {
     std::vector<RawMaterial> list;
-    int n = 0;
     for (const char *name : RawMaterialNames) {
-        RawMaterial m;
-        m.code = QStringLiteral("MP%1").arg(++n, 4, 10, QLatin1Char('0'));
-        m.name = QString::fromUtf8(name);
-        m.unit = random.pick(std::array<QString, 3>{"g", "mg", "ml"});
-        m.cost = random.money(0.02, 4.5);
-        m.price = qRound(m.cost * random.between(25, 80)) / 10.0;
-        m.controlled = false;
-        for (const char *c : ControlledNames)
-            if (m.name == QString::fromUtf8(c))
-                m.controlled = true;
-        list.push_back(m);
+        const QString text = QString::fromUtf8(name);
+        list.push_back(MakeRawMaterial(random, int(list.size()) + 1, text, IsControlled(text)));
+    }
+    const int named = int(list.size());
+    Random more(20261214);
+    while (int(list.size()) < orders / 50) {
+        const int number = int(list.size()) + 1;
+        const QString base = QString::fromUtf8(RawMaterialNames[(number - 1) % named]);
+        list.push_back(MakeRawMaterial(more, number, base + u' ' + QString::number(number), IsControlled(base)));
     }
     return list;
 }
@@ -359,7 +379,9 @@ void OrderWriter::write(Random &random, const QDate &date, const QDate &delivery
     if (imported.toUpper() == u"M") {
         formulaCount = random.between(1, 3);
         for (int f = 1; f <= formulaCount; ++f) {
-            const int componentCount = random.between(1, 4);
+            // A pharmacy that stocks more than the named materials compounds richer formulas.
+            const int componentCount =
+                random.between(1, 4) + (materials.size() > std::size(RawMaterialNames) ? random.between(1, 3) : 0);
             double formulaCost = 0, formulaPrice = 0;
             QStringList names;
             std::vector<int> used;
@@ -626,12 +648,14 @@ void GenerateDemoDatabase(Database &db, int orders)
 {
     CreateSchema(db);
     Random random(20261212);
-    const std::vector<RawMaterial> materials = MakeRawMaterials(random);
+    const std::vector<RawMaterial> materials = MakeRawMaterials(random, orders);
     const std::vector<Product> products = MakeProducts(random);
     db.begin();
     try {
         InsertReferenceData(db, random, materials, products);
-        const std::vector<Client> clients = InsertClients(db, random, std::max(200, orders / 4));
+        // One client for every four orders (at least 200); beyond 3,750 orders, one for every five.
+        const std::vector<Client> clients =
+            InsertClients(db, random, std::max({200, std::min(orders / 4, 750), orders / 5}));
         OrderWriter writer(db, clients, materials, products);
         InsertOrders(random, orders, writer);
         InsertCashMovements(db, random);

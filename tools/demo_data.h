@@ -8,7 +8,7 @@ class Database;
 
 // Counts up whenever the generator writes different rows: a demo database made by an older
 // generator is made again by "korvinet-demo --if-missing".
-constexpr int DemoDataVersion = 2;
+constexpr int DemoDataVersion = 3;
 
 struct DemoUser {
     QString name;
