@@ -2,11 +2,13 @@
 
 #include "app/form1.h"
 #include "app/widgets.h"
+#include "data/database.h"
 #include "output/reportpainter.h"
 #include "output/rm.h"
 #include "platform/clock.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -21,7 +23,50 @@
 #include <QTabWidget>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <cstdio>
+
+// With KORVINET_SCRIPT_TIMING set, a scripted run says when the sign-in panel was up
+// ("TIMING: ready" and the clock in ms since 1970) and what each command cost
+// ("TIMING: line N MS PAUSE command"): its time and the longest stretch within it in which
+// the window's event loop did not run. A scripted run never waits for events, so every gap
+// between two passes of the loop is time in which the window could not answer.
+class CommandTimer {
+public:
+    CommandTimer()
+    {
+        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &context_, [this] { pass(); });
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &context_, [this] { pass(); });
+        clock_.start();
+    }
+    void begin()
+    {
+        started_ = lastPass_ = clock_.nsecsElapsed();
+        longest_ = 0;
+    }
+    void pass()
+    {
+        const qint64 now = clock_.nsecsElapsed();
+        longest_ = std::max(longest_, now - lastPass_);
+        lastPass_ = now;
+    }
+    // The command's time and its longest pause, in ms.
+    QString end()
+    {
+        pass();
+        return QStringLiteral("%1 %2")
+            .arg((clock_.nsecsElapsed() - started_) / 1e6, 0, 'f', 1)
+            .arg(longest_ / 1e6, 0, 'f', 1);
+    }
+
+private:
+    QObject context_;
+    QElapsedTimer clock_;
+    qint64 started_ = 0;
+    qint64 lastPass_ = 0;
+    qint64 longest_ = 0;
+};
 
 namespace {
 
@@ -70,6 +115,8 @@ ScriptRunner::ScriptRunner(Form1 &form, const QStringList &lines) : form_(form),
         Print(QStringLiteral("PREVIEW: %1 (%2 página(s))").arg(report.name).arg(report.pages.size()));
     };
     RM().chooseOutput = [](const QString &) { return OutputChoice{OutputChoice::Preview, QString()}; };
+    if (!qEnvironmentVariableIsEmpty("KORVINET_SCRIPT_TIMING"))
+        timer_ = std::make_unique<CommandTimer>();
 }
 
 ScriptRunner::~ScriptRunner()
@@ -103,6 +150,8 @@ int ScriptRunner::run()
     while (!form_.isActiveWindow() && waited.elapsed() < 2000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     QApplication::processEvents();
+    if (timer_)
+        Print(QStringLiteral("TIMING: ready %1").arg(QDateTime::currentMSecsSinceEpoch()));
     try {
         for (lineNo_ = 1; lineNo_ <= lines_.size(); ++lineNo_) {
             const QString line = lines_[lineNo_ - 1].trimmed();
@@ -110,9 +159,16 @@ int ScriptRunner::run()
                 continue;
             const QString command = line.section(u' ', 0, 0);
             const QString rest = line.section(u' ', 1).trimmed();
-            if (!perform(command, rest))
+            NoteInStatementLog(QStringLiteral("# line %1: %2").arg(lineNo_).arg(line));
+            if (timer_)
+                timer_->begin();
+            const bool goOn = perform(command, rest);
+            if (goOn)
+                QApplication::processEvents();
+            if (timer_)
+                Print(QStringLiteral("TIMING: line %1 %2 %3").arg(lineNo_).arg(timer_->end(), line));
+            if (!goOn)
                 return 0; // the user ended the program
-            QApplication::processEvents();
         }
     } catch (const ScriptError &error) {
         std::fputs((error.message + u'\n').toUtf8().constData(), stderr);

@@ -6,6 +6,9 @@
 
 #include <QStringList>
 
+#include <memory>
+
+class CommandTimer;
 class Form1;
 class QObject;
 class QWidget;
@@ -38,6 +41,7 @@ private:
     QStringList lines_;
     int lineNo_ = 0;
     int pdfRuns_ = 0;
+    std::unique_ptr<CommandTimer> timer_; // KORVINET_SCRIPT_TIMING
 };
 
 // CR and LF written as \r and \n, so that one message stays one line.

@@ -1,5 +1,8 @@
 #include "data/database.h"
 
+#include "data/format.h"
+
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -61,7 +64,115 @@ QString ServerUnreachable(const QString &hostAndPort, int timeoutMs)
     return socket.errorString();
 }
 
+// The statement log (KORVINET_SQL_LOG): written only when asked for, flushed line by line
+// so that it is complete however the program ends.
+class StatementLog {
+public:
+    static StatementLog &instance()
+    {
+        static StatementLog log;
+        return log;
+    }
+    bool on() const { return file_.isOpen(); }
+    void statement(const DatabaseTarget &where, const QString &sql)
+    {
+        const QString target = where.embedded() ? where.file : where.host + u':' + where.file;
+        QByteArray text;
+        if (target != lastTarget_) {
+            text += "--@ " + target.toUtf8() + '\n';
+            lastTarget_ = target;
+        }
+        text += sql.toUtf8() + ";\n";
+        write(text);
+    }
+    void note(const QString &line)
+    {
+        if (on())
+            write("--" + line.toUtf8() + '\n');
+    }
+
+private:
+    StatementLog()
+    {
+        const QString path = qEnvironmentVariable("KORVINET_SQL_LOG");
+        if (path.isEmpty())
+            return;
+        file_.setFileName(path);
+        file_.open(QIODevice::WriteOnly | QIODevice::Append);
+    }
+    void write(const QByteArray &text)
+    {
+        file_.write(text);
+        file_.flush();
+    }
+    QFile file_;
+    QString lastTarget_;
+};
+
+// A bound value as a literal of the statement's text.
+QString SqlLiteral(const QVariant &value)
+{
+    if (value.isNull())
+        return QStringLiteral("NULL");
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value.toString();
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        // Fifteen digits keep a decimal value as it was typed and fit an exact literal.
+        return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::QDate:
+        return value.toDate().toString(u"''yyyy-MM-dd''");
+    case QMetaType::QTime:
+        return value.toTime().toString(u"''HH:mm:ss.zzz''");
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(u"''yyyy-MM-dd HH:mm:ss.zzz''");
+    case QMetaType::QByteArray:
+        return "x'" + QString::fromLatin1(value.toByteArray().toHex()) + u'\'';
+    default:
+        return u'\'' + SqlQuote(value.toString()) + u'\'';
+    }
+}
+
+// The statement with each "?" outside quotes replaced by its value.
+QString WithValues(const QString &sql, const QList<QVariant> &values)
+{
+    QString text;
+    text.reserve(sql.size() + 16 * values.size());
+    QChar quote;
+    int next = 0;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?') {
+            text += next < values.size() ? SqlLiteral(values[next]) : QStringLiteral("NULL");
+            ++next;
+            continue;
+        }
+        text += c;
+    }
+    return text;
+}
+
 } // namespace
+
+bool StatementLogOn()
+{
+    return StatementLog::instance().on();
+}
+
+void NoteInStatementLog(const QString &text)
+{
+    StatementLog::instance().note(text);
+}
 
 QString ConnectionFailedMessage(const QString &databaseString, const QString &serverText)
 {
@@ -192,6 +303,8 @@ void PreparedStatement::execute()
     prepareIfStale();
     for (int i = 0; i < values_.size(); ++i)
         query_.bindValue(i, values_[i]);
+    if (StatementLogOn())
+        StatementLog::instance().statement(db_.target(), WithValues(sql_, values_));
     if (!query_.exec())
         db_.fail(query_.lastError(), sql_);
 }
@@ -295,6 +408,8 @@ void Database::close()
 
 void Database::fail(const QSqlError &error, const QString &sql)
 {
+    if (!sql.isEmpty())
+        NoteInStatementLog(QStringLiteral("! failed"));
     const QString text = ServerMessage(error);
     if (!IsConnectionLost(text))
         throw DatabaseError(text, sql);
@@ -324,6 +439,8 @@ Rows Database::queryCommitted(const QString &sql)
 
 Rows Database::queryOn(QSqlDatabase db, const QString &sql)
 {
+    if (StatementLogOn())
+        StatementLog::instance().statement(target(), sql);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(sql))
@@ -347,6 +464,8 @@ QStringList Database::columnsOf(const QString &sql)
 int Database::execute(const QString &sql)
 {
     open();
+    if (StatementLogOn())
+        StatementLog::instance().statement(target(), sql);
     QSqlQuery q(connection());
     if (!q.exec(sql))
         fail(q.lastError(), sql);

@@ -33,6 +33,14 @@ QString ConnectionFailedMessage(const QString &databaseString, const QString &se
 // The server's error says the connection is gone (server stopped, network down).
 bool IsConnectionLost(const QString &serverText);
 
+// With KORVINET_SQL_LOG=FILE every statement sent is appended to FILE as isql-fb input: a
+// line "--@ database" when the database changes, the statement with its bound values
+// written in and ";", and "--! failed" after a statement the server refused. Off by default;
+// the benchmark replays a build's statements from it.
+bool StatementLogOn();
+// A comment line in the log (a scripted run marks where each of its commands begins).
+void NoteInStatementLog(const QString &text);
+
 // The Firebird client ends every connection on SIGINT and SIGTERM by itself; the program
 // handles those signals (it ends as "&Sair" does) and keeps its connections until then.
 void KeepConnectionsThroughSignals();
