@@ -1,8 +1,9 @@
-# The two commands of the README: `make run` and `make test`.
+# The two commands of the README, `make run` and `make test`, and the benchmark, `make bench`.
 BUILD ?= build
+BENCH_BUILD ?= build-bench
 SERVER_STATE := $(BUILD)/fbserver
 
-.PHONY: run test build deps demo clean
+.PHONY: run test build deps demo bench clean
 
 deps:
 	@scripts/install-deps.sh
@@ -26,6 +27,14 @@ test: build
 	scripts/test-server.sh start $(SERVER_STATE)
 	KORVINET_TEST_SERVER=127.0.0.1 KORVINET_TEST_SERVER_STATE=$(abspath $(SERVER_STATE)) ctest --test-dir $(BUILD) --output-on-failure -j2; \
 	  status=$$?; scripts/test-server.sh stop $(SERVER_STATE); exit $$status
+
+# A release build of its own, then the measurements (bench/run-bench.sh); the whole of it is
+# timed, the build included.
+bench: deps
+	started=$$(date +%s) && \
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release && \
+	cmake --build $(BENCH_BUILD) --target korvinet korvinet-demo naive-orderlist && \
+	BENCH_STARTED=$$started BENCH_BUILD=$(BENCH_BUILD) bench/run-bench.sh
 
 clean:
 	rm -rf $(BUILD)
