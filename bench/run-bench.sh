@@ -132,6 +132,9 @@ run_program() {
 }
 # timing TAG LINE: "ms pause" of the script's command on LINE.
 timing() { awk -v line="$2" '$1 == "TIMING:" && $2 == "line" && $3 == line {print $4, $5}' "$work/runs/$1.out"; }
+# What a run showed: its reports, its messages and how many lines its text control got. A
+# timed run that shows other than the captured one did not build the same report.
+shown_by() { grep '^PREVIEW: \|^MESSAGE: ' "$work/runs/$1.out" || true; grep -c '^LINE: ' "$work/runs/$1.out" || true; }
 peak_kb() { awk -F': ' '/Maximum resident set size/ {print $2}' "$work/runs/$1.time"; }
 startup_ms() { echo $(($(awk '/^TIMING: ready/ {print $3}' "$work/runs/$1.out") - $(cat "$work/runs/$1.t0"))); }
 
@@ -214,7 +217,8 @@ for entry in "${builders[@]}"; do
   for r in $(seq "$runs"); do
     for engine in emb tcp; do
       tag=$name.$engine.$r
-      if run_program "$engine" "$script" "$tag"; then
+      if run_program "$engine" "$script" "$tag" && { [ "$(shown_by "$tag")" = "$(shown_by "$name.capture")" ] ||
+        { say "  $tag mostrou outra coisa que a captura (veja $work/runs/$tag.out)"; false; }; }; then
         read -r ms pause < <(timing "$tag" "$build_line")
         rec "build:$name:$engine" "$ms"
         rec "pause:$name:$engine" "$pause"
@@ -260,6 +264,9 @@ click btn8;type MaskEdit1 $period_from;type MaskEdit2 $period_to;click BitBtn4;\
 spreadsheet $work/out/convenio.$r.xlsx;click btn8;click btn_Excel" "$script"
     tag=saidas.emb.$r
     run_program emb "$script" "$tag" || continue
+    for file in listped.$r.pdf listped.$r.xlsx convenio.$r.xlsx; do
+      [ -s "$work/out/$file" ] || { say "  $tag não gravou $file"; continue 2; }
+    done
     read -r ms pause < <(timing "$tag" "$(line_of "$script" "click BitBtn23")")
     rec pdf-ms "$ms"
     rec pdf-pause "$pause"
@@ -286,19 +293,21 @@ spreadsheet $work/out/convenio.$r.xlsx;click btn8;click btn_Excel" "$script"
     head -n 1 "$lo/listped.csv" >"$lo/inicio.csv"
     rec rows-listped "$(($(wc -l <"$lo/listped.csv") - 1))"
     rec rows-convenio "$(($(wc -l <"$lo/convenio.csv") - 1))"
-    lo_convert() { # KEY FORMAT CSV
+    lo_convert() { # KEY FORMAT CSV: times one conversion; LO_OUT names what it wrote
       local dir=$lo/out.$RANDOM from
       from=$(epoch_ms)
-      office --infilter="CSV:44,34,76,1" --convert-to "$2" --outdir "$dir" "$3"
-      rec "$1" "$(($(epoch_ms) - from))"
+      office --infilter="CSV:44,34,76,1" --convert-to "$2" --outdir "$dir" "$3" || true
       LO_OUT=$dir/$(basename "${3%.csv}").$2
+      if [ -s "$LO_OUT" ]; then rec "$1" "$(($(epoch_ms) - from))"; else say "  o LibreOffice não converteu $3"; fi
     }
     for r in $(seq "$runs"); do
       lo_convert lo-start-pdf pdf "$lo/inicio.csv"
       lo_convert lo-start-xlsx xlsx "$lo/inicio.csv"
       lo_convert lo-pdf-ms pdf "$lo/listped.csv"
-      rec lo-pdf-pages "$(pdfinfo "$LO_OUT" | awk '/^Pages:/ {print $2}')"
-      rec lo-pdf-bytes "$(stat -c %s "$LO_OUT")"
+      if [ -s "$LO_OUT" ]; then
+        rec lo-pdf-pages "$(pdfinfo "$LO_OUT" | awk '/^Pages:/ {print $2}')"
+        rec lo-pdf-bytes "$(stat -c %s "$LO_OUT")"
+      fi
       lo_convert lo-xlsx-listped-ms xlsx "$lo/listped.csv"
       lo_convert lo-xlsx-convenio-ms xlsx "$lo/convenio.csv"
     done
