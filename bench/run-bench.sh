@@ -156,22 +156,34 @@ split_statements() {
   touch "$prefix.targets"
 }
 # The isql-fb script of one database's statements: one transaction, committed at the end,
-# timed by the engine's own clock from the first statement to the commit.
-peer_script() { # STATEMENTS DATABASE
-  printf "SET NAMES UTF8;\nCONNECT '%s' USER 'SYSDBA' PASSWORD '%s';\nOUTPUT /dev/null;\n" "$2" "$password"
-  echo "SELECT RDB\$SET_CONTEXT('USER_SESSION', 'T0', CAST('NOW' AS TIMESTAMP)) FROM RDB\$DATABASE;"
-  cat "$1"
-  printf "COMMIT;\nOUTPUT;\n"
+# timed by the engine's own clock from the first statement to the commit. The least a client
+# can spend: the data-changing statements travel in EXECUTE BLOCKs of up to 32 kB, many to a
+# round trip (not where the program had some refused: a refused one would take its block along).
+peer_script() { # STATEMENTS DATABASE BATCH
+  printf "SET NAMES UTF8;\nCONNECT '%s' USER 'SYSDBA' PASSWORD '%s';\nOUTPUT /dev/null;\nSET TERM ^ ;\n" "$2" "$password"
+  echo "SELECT RDB\$SET_CONTEXT('USER_SESSION', 'T0', CAST('NOW' AS TIMESTAMP)) FROM RDB\$DATABASE^"
+  awk -v batch="$3" '
+    function flush() {
+      if (size) { print "EXECUTE BLOCK AS BEGIN"; printf "%s", block; print "END^"; block = ""; size = 0 }
+    }
+    batch && tolower($0) ~ /^(insert|update|delete)[ \t]/ && /;$/ {
+      if (size + length($0) > 32000) flush()
+      block = block $0 "\n"; size += length($0) + 1; next
+    }
+    { flush(); sub(/;$/, "^"); print }
+    END { flush() }' "$1"
+  printf "COMMIT^\nOUTPUT^\n"
   echo "SELECT 'ELAPSED', CAST(DATEDIFF(MILLISECOND FROM CAST(RDB\$GET_CONTEXT('USER_SESSION', 'T0') AS TIMESTAMP)" \
-    "TO CAST('NOW' AS TIMESTAMP)) AS BIGINT) FROM RDB\$DATABASE;"
+    "TO CAST('NOW' AS TIMESTAMP)) AS BIGINT) FROM RDB\$DATABASE^"
 }
 make_peers() { # NAME LINE
-  local prefix=$work/peer/$1 n target failed
+  local prefix=$work/peer/$1 n target failed batch
   split_statements "$work/sql/$1.log" "$2" "$prefix"
   while IFS=$'\t' read -r n target failed; do
-    peer_script "$prefix.$n.sql" "$target" >"$prefix.emb.$n.isql"
+    batch=$([ "$failed" -eq 0 ] && echo 1 || echo 0)
+    peer_script "$prefix.$n.sql" "$target" "$batch" >"$prefix.emb.$n.isql"
     [ "$target" = "$main_db" ] && target=127.0.0.1/$port:$main_db
-    peer_script "$prefix.$n.sql" "$target" >"$prefix.tcp.$n.isql"
+    peer_script "$prefix.$n.sql" "$target" "$batch" >"$prefix.tcp.$n.isql"
   done <"$prefix.targets"
 }
 # run_peer NAME ENGINE TAG: ms of the peer over all its databases; false when isql-fb was
@@ -233,21 +245,31 @@ for entry in "${builders[@]}"; do
 done
 
 # --- the naive per-row data path ----------------------------------------------------------------
-naive_seconds=${BENCH_NAIVE_SECONDS:-10}
+# A naive row costs more the more rows the table already holds (its key look-up reads them):
+# it is timed for a few seconds from the list's first row, from its middle and from 90 % of it,
+# and the whole list taken as a straight line between those points, the last held to the end.
+naive_seconds=${BENCH_NAIVE_SECONDS:-5}
+naive_points="0 50 90"
 if selected naive; then
   say "lista de pedidos pelo caminho ingênuo (consulta da chave, inserção e commit por linha)"
+  listed=
   for r in $(seq "$runs"); do
     for engine in emb tcp; do
       target=$main_db
       [ "$engine" = tcp ] && target=127.0.0.1/$port:$main_db
-      out=$work/runs/naive.$engine.$r.out
-      if "$build/bench/naive-orderlist" --database "$target" --seconds "$naive_seconds" >"$out" 2>&1; then
-        rec "naive-row:$engine" "$(awk '/^seconds/ {s = $2} /^written/ {w = $2} END {print s * 1000 / w}' "$out")"
-        rec "naive-written:$engine" "$(awk '/^written/ {print $2}' "$out")"
-        rec naive-listed "$(awk '/^listed/ {print $2}' "$out")"
-      else
-        say "  falhou: $out"
-      fi
+      for point in $naive_points; do
+        out=$work/runs/naive.$engine.$point.$r.out
+        skip=$((${listed:-0} * point / 100))
+        if "$build/bench/naive-orderlist" --database "$target" --skip "$skip" --seconds "$naive_seconds" >"$out" 2>&1 &&
+          [ "$(awk '/^written/ {print $2}' "$out")" -gt 0 ]; then
+          listed=$(awk '/^listed/ {print $2}' "$out")
+          rec naive-listed "$listed"
+          rec "naive-row:$engine:$point" "$(awk '/^seconds/ {s = $2} /^written/ {w = $2} END {print s * 1000 / w}' "$out")"
+          rec "naive-written:$engine:$point" "$(awk '/^written/ {print $2}' "$out")"
+        else
+          say "  falhou: $out"
+        fi
+      done
     done
   done
 fi
@@ -364,7 +386,9 @@ table=$work/table.md
   echo '### Montagens'
   echo
   echo 'Execução por script do programa com `output preview`, do clique que monta até o relatório mostrado.'
-  echo 'Par: os mesmos comandos (consultas, inserções e atualizações) enviados pelo isql-fb num script e numa transação.'
+  echo 'Par: os mesmos comandos (consultas, inserções e atualizações) enviados pelo isql-fb num script e numa transação,'
+  echo 'os que alteram dados em blocos EXECUTE BLOCK (muitos por ida ao servidor); conta o tempo do Firebird, da primeira'
+  echo 'consulta ao commit.'
   echo
   echo '| relatório | embutido | isql-fb | razão | TCP | isql-fb TCP | razão | memória (MB) | pausa (ms) | mostrou | metas cumpridas? |'
   echo '|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---|'
@@ -417,11 +441,13 @@ table=$work/table.md
     label=embutido
     [ "$engine" = tcp ] && label=TCP
     per_row=$(ratio "$(median "build:listped-atendente:$engine")" "$listed")
-    naive_row=$(median "naive-row:$engine")
+    c0=$(median "naive-row:$engine:0") c50=$(median "naive-row:$engine:50") c90=$(median "naive-row:$engine:90")
+    naive_row=$([ -n "$c0" ] && [ -n "$c50" ] && [ -n "$c90" ] &&
+      calc "0.5 * ($c0 + $c50) / 2 + 0.4 * ($c50 + $c90) / 2 + 0.1 * $c90" || true)
     r=$(ratio "$naive_row" "$per_row")
-    printf '| lista de pedidos por atendente (%s linhas), por linha, %s | %s ms | ingênuo: %s ms (%s linhas em %s s) | %s × | ≥ 50 × | %s |\n' \
-      "${listed:-?}" "$label" "$(num "$per_row" 3)" "$(num "$naive_row" 2)" "$(num "$(median "naive-written:$engine")" 0)" \
-      "$naive_seconds" "$(num "$r" 0)" "$(verdict "$r >= 50" "$r")"
+    printf '| lista de pedidos por atendente (%s linhas), por linha, %s | %s ms | ingênuo: %s ms (%s / %s / %s ms no começo, no meio e a 90 %% da lista) | %s × | ≥ 50 × | %s |\n' \
+      "${listed:-?}" "$label" "$(num "$per_row" 3)" "$(num "$naive_row" 2)" "$(num "$c0" 2)" "$(num "$c50" 2)" \
+      "$(num "$c90" 2)" "$(num "$r" 0)" "$(verdict "$r >= 50" "$r")"
     keep_worst naive "$r" "$label" 0
   done
   pdf_ms=$(median pdf-ms) pdf_pages=$(median pdf-pages) pdf_bytes=$(median pdf-bytes)
@@ -460,8 +486,9 @@ table=$work/table.md
   echo 'LibreOffice (headless, perfil próprio): converte um CSV das mesmas linhas, tiradas das planilhas do programa;'
   echo 'do seu tempo se desconta o da conversão de um CSV só com o cabeçalho, a sua partida.'
   echo 'Caminho ingênuo: a mesma consulta e as mesmas linhas de RP_LISTPED, mas a consulta da chave (max + 1), a'
-  echo "inserção e o commit a cada linha, por $naive_seconds s a partir da primeira; como a consulta da chave lê a tabela,"
-  echo 'cada linha custa mais que a anterior e a lista inteira custaria mais que essa taxa.'
+  echo "inserção e o commit a cada linha. A consulta da chave lê a tabela, então uma linha custa mais quanto mais linhas"
+  echo "já há: cada ponto é medido por $naive_seconds s a partir daquela linha (as anteriores gravadas de uma vez, sem"
+  echo 'medida), e o custo por linha da lista inteira é a média da reta entre os pontos, o último mantido até o fim.'
   echo
 
   echo '### Metas'
