@@ -157,18 +157,19 @@ split_statements() {
 }
 # The isql-fb script of one database's statements: one transaction, committed at the end,
 # timed by the engine's own clock from the first statement to the commit. The least a client
-# can spend: the data-changing statements travel in EXECUTE BLOCKs of up to 32 kB, many to a
-# round trip (not where the program had some refused: a refused one would take its block along).
+# can spend: the data-changing statements travel in EXECUTE BLOCKs, 50 to a round trip (a block
+# may name at most 256 tables; not where the program had some refused, as a refused statement
+# would take its block along).
 peer_script() { # STATEMENTS DATABASE BATCH
   printf "SET NAMES UTF8;\nCONNECT '%s' USER 'SYSDBA' PASSWORD '%s';\nOUTPUT /dev/null;\nSET TERM ^ ;\n" "$2" "$password"
   echo "SELECT RDB\$SET_CONTEXT('USER_SESSION', 'T0', CAST('NOW' AS TIMESTAMP)) FROM RDB\$DATABASE^"
   awk -v batch="$3" '
     function flush() {
-      if (size) { print "EXECUTE BLOCK AS BEGIN"; printf "%s", block; print "END^"; block = ""; size = 0 }
+      if (count) { print "EXECUTE BLOCK AS BEGIN"; printf "%s", block; print "END^"; block = ""; size = count = 0 }
     }
     batch && tolower($0) ~ /^(insert|update|delete)[ \t]/ && /;$/ {
-      if (size + length($0) > 32000) flush()
-      block = block $0 "\n"; size += length($0) + 1; next
+      if (size + length($0) > 32000 || count == 50) flush()
+      block = block $0 "\n"; size += length($0) + 1; count++; next
     }
     { flush(); sub(/;$/, "^"); print }
     END { flush() }' "$1"
@@ -354,7 +355,8 @@ verdict() {
 }
 # keep_worst KEY VALUE NAME HIGHER: keeps the worst value of a target (HIGHER 1: the highest is the worst)
 declare -A worst worst_name
-unmeasured=0
+unmeasured_builds=0 # builders without a figure of their own
+unmeasured_pairs=0  # builders without a figure of their own or of their peer
 keep_worst() {
   [ -n "$2" ] || return 0
   if [ -z "${worst[$1]:-}" ] || [ "$(calc "$4 ? $2 > ${worst[$1]} : $2 < ${worst[$1]}")" = 1 ]; then
@@ -363,10 +365,10 @@ keep_worst() {
   fi
 }
 # The verdict of a target over all builders: a builder without its figures leaves it open.
-overall() { # EXPR KEY
+overall() { # EXPR KEY UNMEASURED
   local v
   v=$(verdict "$1" "${worst[$2]:-}")
-  if [ "$v" = sim ] && [ "$unmeasured" -gt 0 ]; then v="não medido ($unmeasured relatório(s) sem medida)"; fi
+  if [ "$v" = sim ] && [ "$3" -gt 0 ]; then v="não medido ($3 relatório(s) sem medida)"; fi
   echo "$v"
 }
 
@@ -415,7 +417,8 @@ table=$work/table.md
     else
       met=sim
     fi
-    if [ -z "$be" ] || [ -z "$bt" ] || [ -z "$pe" ] || [ -z "$pt" ]; then unmeasured=$((unmeasured + 1)); fi
+    if [ -z "$be" ] || [ -z "$bt" ]; then unmeasured_builds=$((unmeasured_builds + 1)); fi
+    if [ -z "$be" ] || [ -z "$bt" ] || [ -z "$pe" ] || [ -z "$pt" ]; then unmeasured_pairs=$((unmeasured_pairs + 1)); fi
     printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$title" "$(sec "$be" 3)" "$(sec "$pe" 3)" \
       "$(num "$re" 2)" "$(sec "$bt" 3)" "$(sec "$pt" 3)" "$(num "$rt" 2)" "$(num "$([ -n "$rss" ] && calc "$rss / 1024")" 0)" \
       "$(num "$pause" 0)" "$(cat "$work/runs/$name.shows" 2>/dev/null || true)" "$met"
@@ -496,9 +499,9 @@ table=$work/table.md
   echo '| meta | medido | cumprida? |'
   echo '|---|---|---|'
   printf '| toda montagem ≤ 1,5 × o isql-fb, embutido | pior: %s × (%s) | %s |\n' "$(num "${worst[ratio-emb]:-}" 2)" \
-    "${worst_name[ratio-emb]:-—}" "$(overall "${worst[ratio-emb]:-0} <= 1.5" ratio-emb)"
+    "${worst_name[ratio-emb]:-—}" "$(overall "${worst[ratio-emb]:-0} <= 1.5" ratio-emb "$unmeasured_pairs")"
   printf '| toda montagem ≤ 1,5 × o isql-fb, TCP | pior: %s × (%s) | %s |\n' "$(num "${worst[ratio-tcp]:-}" 2)" \
-    "${worst_name[ratio-tcp]:-—}" "$(overall "${worst[ratio-tcp]:-0} <= 1.5" ratio-tcp)"
+    "${worst_name[ratio-tcp]:-—}" "$(overall "${worst[ratio-tcp]:-0} <= 1.5" ratio-tcp "$unmeasured_pairs")"
   printf '| lista de pedidos ≥ 50 × mais rápida por linha que o caminho ingênuo | pior: %s × (%s) | %s |\n' \
     "$(num "${worst[naive]:-}" 0)" "${worst_name[naive]:-—}" "$(verdict "${worst[naive]:-0} >= 50" "${worst[naive]:-}")"
   printf '| PDF ≥ 2 × mais rápido por página que o LibreOffice | %s × | %s |\n' "$(num "$pdf_ratio" 1)" \
@@ -510,14 +513,14 @@ table=$work/table.md
     "${worst_name[book]:-—}" "$(verdict "${worst[book]:-0} >= 2" "${worst[book]:-}")"
   printf '| pico de memória < 200 MB em qualquer relatório | pior: %s MB (%s) | %s |\n' \
     "$(num "$([ -n "${worst[rss]:-}" ] && calc "${worst[rss]} / 1024")" 0)" "${worst_name[rss]:-—}" \
-    "$(overall "${worst[rss]:-0} < 200 * 1024" rss)"
+    "$(overall "${worst[rss]:-0} < 200 * 1024" rss "$unmeasured_builds")"
   printf '| clientes inativos com todos os nomes < 30 s | %s s | %s |\n' "$(sec "${worst[inactive]:-}")" \
     "$(verdict "${worst[inactive]:-0} < 30000" "${worst[inactive]:-}")"
   printf '| nenhuma montagem > 60 s | pior: %s s (%s) | %s |\n' "$(sec "${worst[slowest]:-}")" \
-    "${worst_name[slowest]:-—}" "$(overall "${worst[slowest]:-0} <= 60000" slowest)"
+    "${worst_name[slowest]:-—}" "$(overall "${worst[slowest]:-0} <= 60000" slowest "$unmeasured_builds")"
   printf '| partida < 0,3 s | %s s | %s |\n' "$(sec "$startup" 3)" "$(verdict "$startup < 300" "$startup")"
   printf '| nenhuma pausa do laço de eventos > 100 ms durante uma montagem | pior: %s ms (%s) | %s |\n' \
-    "$(num "${worst[pause]:-}" 0)" "${worst_name[pause]:-—}" "$(overall "${worst[pause]:-0} <= 100" pause)"
+    "$(num "${worst[pause]:-}" 0)" "${worst_name[pause]:-—}" "$(overall "${worst[pause]:-0} <= 100" pause "$unmeasured_builds")"
   printf '| make bench < 30 min | %s min | %s |\n' "$(num "$(calc "($finished - $started) / 60")" 1)" \
     "$(verdict "$finished - $started < 1800" "$finished")"
 } >"$table"
