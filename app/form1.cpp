@@ -263,6 +263,7 @@ void Form1::wireCommands()
     connect(ui->BotOkSenha, &QPushButton::clicked, this,
             [this] { runCommand(QStringLiteral("BotOkSenha"), [this] { SignIn(); }); });
     wireReportCommands();
+    wireHistoryCommands();
     connect(ui->BotCancSenha, &QPushButton::clicked, this,
             [this] { runCommand(QStringLiteral("BotCancSenha"), [this] { CancelSignIn(); }); });
     ui->EditNome->installEventFilter(this);
@@ -355,7 +356,9 @@ void Form1::Escape()
             return;
         }
     }
-    ui->BotSairPainelRel->click();
+    // A hidden "&Sair" (the history viewer hides it) takes no Esc.
+    if (!ui->BotSairPainelRel->isHidden())
+        ui->BotSairPainelRel->click();
 }
 
 void Form1::changeEvent(QEvent *event)

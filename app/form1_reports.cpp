@@ -125,6 +125,8 @@ void Form1::OpenReport(const CatalogueEntry &entry)
     if (entry.panel == ReportPanel::Own) {
         if (entry.button == QLatin1String("BitBtn20"))
             OpenSuggestionPanel();
+        else if (entry.button == QLatin1String("BitBtn15"))
+            OpenHistory();
         return;
     }
     opener_ = &entry;
