@@ -172,8 +172,18 @@ void Form1::Procurar()
 // SpeedButton1: all highlighting gone, and none for what would be typed at the start.
 void Form1::ClearSearchHighlighting()
 {
-    ClearHighlighting(*ui->Memo2->document());
-    QTextCursor start(ui->Memo2->document());
+    // Reformatting every character of a laid-out text lays it all out again at once (seconds
+    // for a file of megabytes). Without its layout it is quick, and the view lays the text
+    // out again bit by bit, as after loading.
+    QTextDocument *document = ui->Memo2->document();
+    document->setParent(nullptr); // the view deletes a document of its own when it lets go of it
+    QTextDocument standIn;
+    ui->Memo2->setDocument(&standIn);
+    document->setDocumentLayout(nullptr);
+    ClearHighlighting(*document);
+    ui->Memo2->setDocument(document);
+    document->setParent(ui->Memo2);
+    QTextCursor start(document);
     start.setCharFormat(PlainHistoryFormat());
     ui->Memo2->setTextCursor(start);
     ui->Memo2->setCurrentCharFormat(PlainHistoryFormat());
