@@ -13,13 +13,14 @@
 
 namespace {
 
-const std::array<const char *, 12> MonthNames = {"janeiro", "fevereiro", "março",    "abril",   "maio",     "junho",
-                                                 "julho",   "agosto",    "setembro", "outubro", "novembro", "dezembro"};
+const std::array<const char *, 12> MonthNames = {"janeiro", "fevereiro", "março",    "abril",
+                                                 "maio",    "junho",     "julho",    "agosto",
+                                                 "setembro", "outubro",  "novembro", "dezembro"};
 const std::array<const char *, 16> Clients = {
-    "JOSÉ CARLOS D'ÁVILA",       "ANA LÚCIA GONÇALVES",      "MARIA APARECIDA DOS SANTOS", "JOÃO PEDRO ARAÚJO",
-    "FRANCISCA CONCEIÇÃO",       "ANTÔNIO MAGALHÃES",        "MÁRCIA SIMÕES",              "PAULO BRANDÃO",
-    "ADRIANA GUIMARÃES",         "LUÍS FALCÃO",              "MARIA JOSÉ PEÇANHA",         "HELENA DALL'AGNOL",
-    "ROBERTO FIGUEIRÊDO",        "CLÁUDIA ASSUNÇÃO",         "SEBASTIÃO GALVÃO",           "RITA DE CÁSSIA LOUREIRO"};
+    "JOSÉ CARLOS D'ÁVILA", "ANA LÚCIA GONÇALVES", "MARIA APARECIDA DOS SANTOS", "JOÃO PEDRO ARAÚJO",
+    "FRANCISCA CONCEIÇÃO", "ANTÔNIO MAGALHÃES",   "MÁRCIA SIMÕES",              "PAULO BRANDÃO",
+    "ADRIANA GUIMARÃES",   "LUÍS FALCÃO",         "MARIA JOSÉ PEÇANHA",         "HELENA DALL'AGNOL",
+    "ROBERTO FIGUEIRÊDO",  "CLÁUDIA ASSUNÇÃO",    "SEBASTIÃO GALVÃO",           "RITA DE CÁSSIA LOUREIRO"};
 const std::array<const char *, 5> Payments = {"DINHEIRO", "CARTÃO DÉBITO", "CARTÃO CRÉDITO", "CHEQUE", "CONVÊNIO"};
 const std::array<const char *, 3> Users = {"GERENTE", "CAIXA", "DÉBORA"};
 

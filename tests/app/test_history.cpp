@@ -7,6 +7,7 @@
 #include "tests/support/scriptedrun.h"
 #include "tests/support/users.h"
 #include "tests/support/window.h"
+#include "tools/demo_history.h"
 
 #include <QApplication>
 #include <QDir>
@@ -207,6 +208,10 @@ private Q_SLOTS:
         QVERIFY(memo()->verticalScrollBar()->value() > 0);
         QVERIFY(memo()->viewport()->rect().contains(memo()->cursorRect()));
 
+        // The right button that opens the menu leaves the selection for "Imprimir Texto".
+        QTest::mouseClick(memo()->viewport(), Qt::RightButton, {}, memo()->viewport()->rect().topLeft() + QPoint(5, 5));
+        QCOMPARE(memo()->textCursor().selectedText(), "MARIA");
+
         // Again: the same first occurrence, 4 points larger still.
         search("MARIA");
         QCOMPARE(memo()->textCursor().selectionStart(), found.selectionStart());
@@ -281,6 +286,28 @@ private Q_SLOTS:
         QCOMPARE(memo()->document()->blockCount(), 180002);
         QCOMPARE(formatAt(memo()->document()->lastBlock().previous().position() + 26).fontPointSize(), 10.0);
         QVERIFY(load < 10000 && longestStall < 10000 && find < 10000 && clear < 10000);
+    }
+
+    // The demo's months are where the viewer looks for them, plain and rich text alike; a
+    // file that is there is left alone.
+    void demoMonths()
+    {
+        QCOMPARE(WriteDemoHistory(QString(), true).size(), DemoHistoryMonths().size());
+        WriteFile(logFile("quitacoes2608.txt"), "mudado");
+        QCOMPARE(WriteDemoHistory(QString(), true), QStringList());
+        for (const QDate &month : DemoHistoryMonths().mid(1)) {
+            messages->messages.clear();
+            show(month.toString("MM"), month.toString("yy"));
+            QCOMPARE(messages->messages, QStringList());
+            QVERIFY(memo()->toPlainText().startsWith("FARMÁCIA DE MANIPULAÇÃO - HISTÓRICO DE QUITAÇÕES - "));
+            search("maria");
+            QCOMPARE(messages->messages, QStringList());
+            QCOMPARE(memo()->textCursor().selectedText(), "MARIA");
+            QVERIFY(memo()->verticalScrollBar()->value() > 0);
+            ctl<QPushButton>("BitBtn16")->click();
+        }
+        show("08", "26");
+        QCOMPARE(memo()->toPlainText(), "mudado");
     }
 
     // A selection of three pages, printed through the program as a user does it.
