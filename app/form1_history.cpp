@@ -83,8 +83,7 @@ void Form1::wireHistoryCommands()
         return false;
     }));
 
-    // The view only reads; the keyboard still selects, for "Imprimir Texto".
-    ui->Memo2->setReadOnly(true);
+    // The view only reads (form1.ui); the keyboard still selects, for "Imprimir Texto".
     ui->Memo2->setUndoRedoEnabled(false);
     ui->Memo2->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
