@@ -33,10 +33,6 @@ QString ConnectionFailedMessage(const QString &databaseString, const QString &se
 // The server's error says the connection is gone (server stopped, network down).
 bool IsConnectionLost(const QString &serverText);
 
-// The Firebird client ends every connection on SIGINT and SIGTERM by itself; the program
-// handles those signals (it ends as "&Sair" does) and keeps its connections until then.
-void KeepConnectionsThroughSignals();
-
 // The parameters of a connection component, by name, as the system sets them.
 struct ConnectionParams {
     QString connectionName;
