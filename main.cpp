@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "platform/signals.h"
 
 #include <QApplication>
 
@@ -23,7 +24,12 @@ void RunOffscreenWithoutDisplay(int argc, char *argv[])
 int main(int argc, char *argv[])
 {
     RunOffscreenWithoutDisplay(argc, argv);
+    // Every thread started from here on (the toolkit's, the database engine's) keeps the
+    // end-of-session signals blocked: the window reads them while it is up. Until then and
+    // after, this thread takes them as usual.
+    BlockSessionEndSignals();
     QApplication app(argc, argv);
+    UnblockSessionEndSignals();
     const QStringList args = QApplication::arguments();
     QString script;
     for (int i = 1; i < args.size(); ++i) {

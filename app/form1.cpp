@@ -264,6 +264,7 @@ void Form1::wireCommands()
             [this] { runCommand(QStringLiteral("BotOkSenha"), [this] { SignIn(); }); });
     wireReportCommands();
     wireClientsCommands();
+    wireHistoryCommands();
     connect(ui->BotCancSenha, &QPushButton::clicked, this,
             [this] { runCommand(QStringLiteral("BotCancSenha"), [this] { CancelSignIn(); }); });
     ui->EditNome->installEventFilter(this);
@@ -361,7 +362,7 @@ void Form1::Escape()
             return;
         }
     }
-    // "&Sair" is hidden while the inactive clients' list is shown: Esc then does nothing.
+    // A hidden "&Sair" (the inactive clients' list and the history viewer hide it) takes no Esc.
     if (!ui->BotSairPainelRel->isHidden())
         ui->BotSairPainelRel->click();
 }

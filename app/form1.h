@@ -140,6 +140,15 @@ private:
     void OpenSuggestionPanel();
     void MontarSugestao();
     void ExportSuggestion();
+    // The settlement history viewer on PainelLOG (form1_history.cpp).
+    void wireHistoryCommands();
+    void FitHistoryPanel();
+    void OpenHistory();
+    void VerHistorico();
+    void Procurar();
+    void ClearSearchHighlighting();
+    void CloseHistory();
+    void ImprimirTexto();
     void ExportarExcel();
     void NotAvailable(const QString &what);
     void StorePeriod(const MaskEdit *initialEdit, const MaskEdit *finalEdit, const QString &description);

@@ -129,6 +129,8 @@ void Form1::OpenReport(const CatalogueEntry &entry)
             OpenSuggestionPanel();
         else if (entry.button == QLatin1String("BitBtn29"))
             OpenInactiveClientsPanel();
+        else if (entry.button == QLatin1String("BitBtn15"))
+            OpenHistory();
         return;
     }
     opener_ = &entry;

@@ -1,6 +1,7 @@
 #pragma once
 // The end of a session (SIGTERM from a logout or `kill`, SIGINT, SIGHUP) reaches the
 // program as a window message, so that it ends the way "&Sair" does, also during a build.
+// The signals must have been blocked before the first thread was started (main does it).
 #include <QObject>
 
 #include <functional>
@@ -14,5 +15,6 @@ public:
 
 private:
     std::function<void()> onSignal_;
+    int descriptor_ = -1;
     QSocketNotifier *notifier_ = nullptr;
 };

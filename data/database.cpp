@@ -192,20 +192,6 @@ bool IsConnectionLost(const QString &serverText)
     return false;
 }
 
-namespace {
-
-int RejectShutdownOnSignal(const int reason, const int, void *)
-{
-    return reason == fb_shutrsn_signal ? 1 : 0;
-}
-
-} // namespace
-
-void KeepConnectionsThroughSignals()
-{
-    ISC_STATUS_ARRAY status;
-    fb_shutdown_callback(status, RejectShutdownOnSignal, fb_shut_confirmation, nullptr);
-}
 
 DatabaseError::DatabaseError(const QString &message, const QString &statement)
     : std::runtime_error(message.toStdString()), message_(message), statement_(statement)

@@ -41,10 +41,6 @@ bool StatementLogOn();
 // A comment line in the log (a scripted run marks where each of its commands begins).
 void NoteInStatementLog(const QString &text);
 
-// The Firebird client ends every connection on SIGINT and SIGTERM by itself; the program
-// handles those signals (it ends as "&Sair" does) and keeps its connections until then.
-void KeepConnectionsThroughSignals();
-
 // The parameters of a connection component, by name, as the system sets them.
 struct ConnectionParams {
     QString connectionName;

@@ -64,7 +64,7 @@ const CatalogueEntry Catalogue[] = {
      .output = ReportOutput::Report, .report = "CurvABC", .builder = Builder::Ready},
 
     // Históricos: PainelLOG
-    {.button = "BitBtn15", .panel = ReportPanel::Own},
+    {.button = "BitBtn15", .panel = ReportPanel::Own, .builder = Builder::Ready},
 
     // Indicações médicas
     {.button = "BitBtn19", .panel = ReportPanel::Periodo3Held, .code = 11, .title = "Data Pedido",

@@ -1,10 +1,12 @@
-// korvinet-demo: creates the demo database (and the program folder's ZEPHIRON.INI).
+// korvinet-demo: creates the demo database (and the program folder's ZEPHIRON.INI, and the
+// settlement-history files the program of that folder reads).
 //   korvinet-demo [--orders N] [--database DBSTRING] [--if-missing] [--ini FOLDER]
 #include "app/settings.h"
 #include "data/connections.h"
 #include "data/database.h"
 #include "data/schema.h"
 #include "tools/demo_data.h"
+#include "tools/demo_history.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -80,6 +82,13 @@ int main(int argc, char *argv[])
             WriteDemoIni(iniFolder);
             Print(QStringLiteral("Criado %1").arg(QDir(iniFolder).filePath(IniFileName)));
         }
+        // The settlement history is kept in files, beside any database: the months that
+        // are missing are written where the program of that folder looks for them.
+        Settings settings;
+        if (!iniFolder.isEmpty())
+            ReadIniSettings(settings, QDir(iniFolder).absolutePath() + u'/');
+        for (const QString &path : WriteDemoHistory(settings.CentralServerAddress, true))
+            Print(QStringLiteral("Criado %1").arg(path));
         const DatabaseTarget target = MapDatabaseString(databaseString);
         if (target.embedded() && QFileInfo::exists(target.file)) {
             const QByteArray marker = ReadMarker(target.file);

@@ -111,7 +111,10 @@ private Q_SLOTS:
             tool.setProcessEnvironment(env);
             tool.start(DEMO_TOOL, {"--orders", "20", "--if-missing"});
             tool.waitForFinished(120000);
-            return QString::fromLocal8Bit(tool.readAllStandardOutput());
+            // The settlement-history files it writes on first use are told first.
+            QStringList said = QString::fromLocal8Bit(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+            said.removeIf([](const QString &line) { return line.startsWith("Criado "); });
+            return said.join('\n');
         };
         const QString database = drive.path() + "/zephiron/dados/zephiron.bd";
         QVERIFY(run().startsWith("Banco de demonstração criado"));

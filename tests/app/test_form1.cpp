@@ -213,7 +213,7 @@ private Q_SLOTS:
                 QVERIFY(DM().ParamEsp.state() == DatasetState::Edit || DM().ParamEsp.state() == DatasetState::Insert);
                 continue;
             }
-            if (entry.panel == ReportPanel::Own) {
+            if (entry.panel == ReportPanel::Own && QLatin1String(entry.button) == "BitBtn20") {
                 // The purchase suggestion: supply for 30 days, from the consumption of the two years before.
                 auto *panel = ctl<QWidget>("Painel_Sugestao_de_Compra");
                 QVERIFY2(panel->isVisible(), entry.button);
@@ -224,6 +224,21 @@ private Q_SLOTS:
                 QCOMPARE(ctl<MaskEdit>("MaskEdit8")->maskedText(), today.addDays(-1).toString("dd/MM/yy"));
                 continue;
             }
+            if (entry.panel == ReportPanel::Own && QLatin1String(entry.button) == "BitBtn15") {
+                // The settlement history: the viewer over its tab page, the month choice in it,
+                // "&Sair" out of the way until "Voltar".
+                auto *viewer = ctl<QWidget>("PainelLOG");
+                QVERIFY(viewer->isVisible());
+                QCOMPARE(viewer->geometry(), viewer->parentWidget()->rect());
+                QVERIFY(ctl<QWidget>("PainelSelecioneMes")->isVisible());
+                QCOMPARE(ctl<QWidget>("PainelSelecioneMes")->geometry(), QRect(184, 80, 401, 321));
+                QVERIFY(!ctl<QWidget>("BotSairPainelRel")->isVisible());
+                ctl<QPushButton>("BitBtn16")->click();
+                QVERIFY(!viewer->isVisible());
+                QVERIFY(ctl<QWidget>("BotSairPainelRel")->isVisible());
+                continue;
+            }
+            QVERIFY2(entry.panel != ReportPanel::Own, entry.button); // a panel of its own needs its check here
             // The panel that asks for the period, and the panel whose Tag holds the code: the
             // continuous-use lists and the referrals ask on PainelPeriodo3 while the hidden
             // PainelPeriodo holds their code.

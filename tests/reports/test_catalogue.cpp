@@ -47,8 +47,8 @@ private Q_SLOTS:
         // This version builds the delivery route (code 1), the order lists (codes 4 and 8), the convênio
         // statements (2, 3, 5, 6), the continuous-use lists (7, 72) with their file ("Excel"), the purchase
         // suggestion with its file, the ABC curve (code 1 of PainelPeriodo3), the referrals (11), the cash
-        // movement (2), the average ticket (3) the commissions (12) and
-        // the inactive clients.
+        // movement (2), the average ticket (3), the commissions (12), the
+        // inactive clients and the settlement history viewer.
         QStringList ready;
         for (const CatalogueEntry &entry : ReportCatalogue())
             if (entry.builder == Builder::Ready)
@@ -56,7 +56,7 @@ private Q_SLOTS:
         ready.sort();
         QStringList built{"BitBtn1:1", "BitBtn6:4", "btn1:4", "btn2:4", "btn3:4", "btn4:4", "btn5:4", "btn6:4", "btn7:4", "BitBtn3:8",
                           "BitBtn2:7", "BitBtn34:72", "BitBtn35:0", "BitBtn7:5", "BitBtn9:6", "btn8:2", "btn9:3", "BitBtn19:11", "BitBtn25:2", "BitBtn26:3",
-                          "BitBtn20:0", "BitBtn24:0", "BitBtn12:1", "BitBtn27:12", "BitBtn29:1"};
+                          "BitBtn20:0", "BitBtn24:0", "BitBtn12:1", "BitBtn27:12", "BitBtn29:1", "BitBtn15:0"};
         built.sort();
         QCOMPARE(ready, built);
     }
