@@ -6,6 +6,7 @@
 #include "app/widgets.h"
 #include "data/columns.h"
 #include "data/datamodule.h"
+#include "platform/answering.h"
 #include "platform/logon.h"
 #include "platform/messages.h"
 #include "ui_form1.h"
@@ -36,9 +37,24 @@ Form1::Form1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::Form1>(
     for (QPushButton *button : findChildren<QPushButton *>())
         button->installEventFilter(this);
     sinceMessages_.start();
+    SetKeepAnswering([this] { KeepAnsweringWhileWorking(); });
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    SetKeepAnswering(nullptr);
+}
+
+void Form1::KeepAnsweringWhileWorking()
+{
+    // Repaints and timers only: a click or a key waits for the build's own message pass,
+    // where Esc stops the build, so nothing starts in the middle of a statement.
+    if (sinceMessages_.elapsed() < 30)
+        return;
+    flushProgress();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    sinceMessages_.restart();
+}
 
 void Form1::applyFontsAndColours()
 {

@@ -116,6 +116,7 @@ private:
     void TabChanged();
     void CancelSignIn();
     void flushProgress();
+    void KeepAnsweringWhileWorking();
     void SetFinancialAccess(bool enabled);
     void wireReportCommands();
     void ClosePanels(std::initializer_list<QWidget *> panels);

@@ -9,6 +9,11 @@ ClientDataset::ClientDataset(const QString &name, Database &connection, const QS
 {
 }
 
+ClientDataset::~ClientDataset()
+{
+    connection_.releaseRows(this);
+}
+
 void ClientDataset::open()
 {
     if (active())
@@ -48,6 +53,7 @@ void ClientDataset::setColumns(const QStringList &columns)
     for (int i = 0; i < columns_.size(); ++i)
         index_.insert(columns_[i].toUpper(), i);
     insert_.reset();
+    blockInsert_.reset();
 }
 
 void ClientDataset::goToFirstRow()
@@ -69,6 +75,16 @@ void ClientDataset::close()
 {
     if (!active())
         return;
+    // The dataset closes even when its held rows cannot be sent; the failure is raised
+    // after, unless an error is already on its way (a second one would only hide it).
+    std::exception_ptr failure;
+    try {
+        sendHeldRows();
+    } catch (const DatabaseError &) {
+        dropHeldRows();
+        if (std::uncaught_exceptions() == 0)
+            failure = std::current_exception();
+    }
     if (beforeClose)
         beforeClose(*this);
     // A row still being appended or edited is dropped with the cache: it never reached
@@ -78,6 +94,8 @@ void ClientDataset::close()
     visible_.clear();
     current_ = -1;
     eof_ = true;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void ClientDataset::requireActive() const
@@ -278,6 +296,7 @@ void ClientDataset::edit()
 {
     if (state_ != DatasetState::Browse)
         return;
+    sendHeldRows(); // an edited row must be on the server to be found there
     beforeEdit_ = currentRow();
     state_ = DatasetState::Edit;
 }
@@ -307,6 +326,7 @@ void ClientDataset::remove()
 {
     if (isEmpty())
         return;
+    sendHeldRows(); // erasing a row moves the places of the held ones
     if (state_ == DatasetState::Insert) {
         cancel();
         return;
@@ -323,6 +343,14 @@ void ClientDataset::apply()
 {
     if (updateTable_.isEmpty())
         return; // a plain query keeps its changes in memory only
+    if (state_ == DatasetState::Insert && rowsPerInsert_ > 1)
+        holdCurrentRow();
+    else
+        applyHandlingErrors();
+}
+
+void ClientDataset::applyHandlingErrors()
+{
     for (;;) {
         try {
             if (state_ == DatasetState::Insert)
@@ -341,16 +369,142 @@ void ClientDataset::apply()
     }
 }
 
+QString ClientDataset::insertText() const
+{
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(updateTable_, columns_.join(QStringLiteral(", ")), QStringList(columns_.size(), QStringLiteral("?")).join(u','));
+}
+
 void ClientDataset::applyInsert(const QList<QVariant> &row)
 {
-    if (!insert_) {
-        insert_.emplace(connection_.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                .arg(updateTable_, columns_.join(QStringLiteral(", ")),
-                                                     QStringList(columns_.size(), QStringLiteral("?")).join(u','))));
-    }
+    if (!insert_)
+        insert_.emplace(connection_.prepare(insertText()));
     for (int i = 0; i < row.size(); ++i)
         insert_->bind(i, row[i]);
     insert_->execute();
+}
+
+void ClientDataset::holdCurrentRow()
+{
+    held_.push_back(visible_[current_]);
+    connection_.holdRows(this);
+    if (int(held_.size()) >= rowsPerInsert_)
+        sendHeldRows();
+}
+
+void ClientDataset::sendHeldRows()
+{
+    connection_.releaseRows(this);
+    if (held_.empty())
+        return;
+    const std::vector<int> rows = std::move(held_);
+    held_.clear();
+    try {
+        insertInOneStatement(rows);
+    } catch (const DatabaseError &error) {
+        // A refused block wrote nothing: one row by one finds the refused row. A lost
+        // connection fails every row alike.
+        if (IsConnectionLost(error.message()))
+            throw;
+        insertOneByOne(rows);
+    }
+}
+
+void ClientDataset::dropHeldRows()
+{
+    held_.clear();
+}
+
+// EXECUTE BLOCK (P0_0 TYPE OF COLUMN T.A = ?, ...) AS BEGIN INSERT INTO T (A, ...) VALUES (:P0_0, ...); ... END
+QString ClientDataset::blockInsertText(int rows) const
+{
+    QStringList parameters;
+    QStringList inserts;
+    for (int r = 0; r < rows; ++r) {
+        QStringList names;
+        for (int c = 0; c < columns_.size(); ++c) {
+            const QString name = QStringLiteral("P%1_%2").arg(r).arg(c);
+            parameters << name + QStringLiteral(" TYPE OF COLUMN ") + updateTable_ + u'.' + columns_[c] + QStringLiteral(" = ?");
+            names << u':' + name;
+        }
+        inserts << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);")
+                       .arg(updateTable_, columns_.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")));
+    }
+    return QStringLiteral("EXECUTE BLOCK (") + parameters.join(QStringLiteral(", ")) + QStringLiteral(") AS BEGIN ")
+        + inserts.join(u' ') + QStringLiteral(" END");
+}
+
+void ClientDataset::insertInOneStatement(const std::vector<int> &rows)
+{
+    if (rows.size() == 1) {
+        applyInsert(rows_[rows.front()]);
+        return;
+    }
+    std::optional<PreparedStatement> partial;
+    PreparedStatement *block = nullptr;
+    try {
+        if (int(rows.size()) == rowsPerInsert_) {
+            if (!blockInsert_)
+                blockInsert_.emplace(connection_.prepare(blockInsertText(rowsPerInsert_)));
+            block = &*blockInsert_;
+        } else {
+            partial.emplace(connection_.prepare(blockInsertText(int(rows.size()))));
+            block = &*partial;
+        }
+    } catch (const DatabaseError &error) {
+        // A table the block cannot describe (a server without TYPE OF COLUMN, say) gets
+        // its rows one by one from now on.
+        if (!IsConnectionLost(error.message()))
+            rowsPerInsert_ = 1;
+        throw;
+    }
+    QStringList logged;
+    const bool logging = StatementLogOn();
+    int position = 0;
+    for (int place : rows) {
+        const QList<QVariant> &row = rows_[place];
+        for (const QVariant &value : row)
+            block->bind(position++, value);
+        if (logging)
+            logged << StatementWithValues(insertText(), row);
+    }
+    block->execute(logged);
+}
+
+void ClientDataset::insertOneByOne(const std::vector<int> &rows)
+{
+    const int current = current_;
+    const DatasetState state = state_;
+    const auto restore = [&] {
+        current_ = current;
+        state_ = state;
+    };
+    try {
+        for (int place : rows) {
+            current_ = int(std::find(visible_.begin(), visible_.end(), place) - visible_.begin());
+            state_ = DatasetState::Insert;
+            applyHandlingErrors();
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+CloseOnExit::~CloseOnExit() noexcept(false)
+{
+    std::exception_ptr failure;
+    for (ClientDataset *dataset : datasets_) {
+        try {
+            dataset->close();
+        } catch (const DatabaseError &) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure && std::uncaught_exceptions() == 0)
+        std::rethrow_exception(failure);
 }
 
 QString ClientDataset::whereClause(const QList<QVariant> &row, QList<QVariant> &values) const

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -19,14 +20,22 @@ enum class RowLocation { KeyOnly, AllColumns };
 enum class DatasetState { Inactive, Browse, Edit, Insert };
 enum class ApplyErrorAction { Raise, Retry, Ignore };
 
-class ClientDataset {
+class ClientDataset : private HeldRows {
 public:
     // updateTable empty: a read-only dataset (a plain query).
     ClientDataset(const QString &name, Database &connection, const QString &commandText = QString(),
                   const QString &updateTable = QString(), const QStringList &keyColumns = QStringList(),
                   RowLocation location = RowLocation::KeyOnly);
+    ~ClientDataset();
     ClientDataset(const ClientDataset &) = delete;
     ClientDataset &operator=(const ClientDataset &) = delete;
+
+    // Appended rows go to the server `rows` to a statement instead of one by one: a staging
+    // table of many thousand rows then costs few round trips to a central server. The rows
+    // are sent when that many are posted, and before any other statement or commit of the
+    // connection; a statement the server refuses is retried row by row, so onApplyError
+    // sees the refused row as the current one, as without holding.
+    void holdInserts(int rows) { rowsPerInsert_ = std::max(1, rows); }
 
     QString name() const { return name_; }
     Database &connection() { return connection_; }
@@ -104,7 +113,15 @@ private:
     void eraseCurrentRow();
     void scrolled();
     void apply();
+    void applyHandlingErrors();
     void applyInsert(const QList<QVariant> &row);
+    void holdCurrentRow();
+    void sendHeldRows() override;
+    void dropHeldRows() override;
+    void insertInOneStatement(const std::vector<int> &rows);
+    void insertOneByOne(const std::vector<int> &rows);
+    QString blockInsertText(int rows) const;
+    QString insertText() const;
     void applyUpdate(const QList<QVariant> &before, const QList<QVariant> &after);
     void applyDelete(const QList<QVariant> &row);
     QString whereClause(const QList<QVariant> &row, QList<QVariant> &values) const;
@@ -130,6 +147,9 @@ private:
     bool filtered_ = false;
     std::optional<RowFilter> filter_;
     std::optional<PreparedStatement> insert_;
+    int rowsPerInsert_ = 1;
+    std::vector<int> held_; // places in rows_ of posted rows not yet sent
+    std::optional<PreparedStatement> blockInsert_;
 };
 
 // Closes the datasets a command used on every way out of it (end, error, interruption),
@@ -137,11 +157,9 @@ private:
 class CloseOnExit {
 public:
     CloseOnExit(std::initializer_list<ClientDataset *> datasets) : datasets_(datasets) {}
-    ~CloseOnExit()
-    {
-        for (ClientDataset *dataset : datasets_)
-            dataset->close();
-    }
+    // Closing sends rows still held back; when that fails at the normal end of a command,
+    // every dataset is closed all the same and the failure is the command's error.
+    ~CloseOnExit() noexcept(false);
     CloseOnExit(const CloseOnExit &) = delete;
     CloseOnExit &operator=(const CloseOnExit &) = delete;
 

@@ -1,8 +1,10 @@
 #include "data/database.h"
 
 #include "data/format.h"
+#include "platform/answering.h"
 
 #include <QFile>
+#include <optional>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -139,8 +141,10 @@ QString SqlLiteral(const QVariant &value)
     }
 }
 
-// The statement with each "?" outside quotes replaced by its value.
-QString WithValues(const QString &sql, const QList<QVariant> &values)
+} // namespace
+
+// Each "?" outside quotes is replaced by its value.
+QString StatementWithValues(const QString &sql, const QList<QVariant> &values)
 {
     QString text;
     text.reserve(sql.size() + 16 * values.size());
@@ -161,8 +165,6 @@ QString WithValues(const QString &sql, const QList<QVariant> &values)
     }
     return text;
 }
-
-} // namespace
 
 bool StatementLogOn()
 {
@@ -286,11 +288,18 @@ void PreparedStatement::bind(int position, const QVariant &value)
 
 void PreparedStatement::execute()
 {
+    execute(StatementLogOn() ? QStringList{StatementWithValues(sql_, values_)} : QStringList());
+}
+
+void PreparedStatement::execute(const QStringList &loggedAs)
+{
+    db_.sendHeldRows();
     prepareIfStale();
     for (int i = 0; i < values_.size(); ++i)
         query_.bindValue(i, values_[i]);
     if (StatementLogOn())
-        StatementLog::instance().statement(db_.target(), WithValues(sql_, values_));
+        for (const QString &statement : loggedAs)
+            StatementLog::instance().statement(db_.target(), statement);
     if (!query_.exec())
         db_.fail(query_.lastError(), sql_);
 }
@@ -298,7 +307,7 @@ void PreparedStatement::execute()
 Rows PreparedStatement::query()
 {
     execute();
-    Rows rows = ReadRows(query_);
+    Rows rows = WhileAnswering([this] { return ReadRows(query_); });
     if (query_.lastError().isValid())
         db_.fail(query_.lastError(), sql_);
     // Releases the cursor, so that the next run starts afresh.
@@ -374,12 +383,13 @@ void Database::openConnection(QSqlDatabase db)
     db.setPassword(params_.value(QStringLiteral("PassWord")));
     // Texts travel as UTF-8; the database keeps them in the Windows character set.
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-    if (!db.open())
+    if (!WhileAnswering([&db] { return db.open(); }))
         throw DatabaseError(ConnectionFailedMessage(databaseString(), ServerMessage(db.lastError())));
 }
 
 void Database::close()
 {
+    dropHeldRows();
     QSqlDatabase db = connection();
     if (db.isOpen()) {
         if (inTransaction_)
@@ -413,6 +423,7 @@ bool Database::isOpen() const
 Rows Database::query(const QString &sql)
 {
     open();
+    sendHeldRows();
     return queryOn(connection(), sql);
 }
 
@@ -429,12 +440,15 @@ Rows Database::queryOn(QSqlDatabase db, const QString &sql)
         StatementLog::instance().statement(target(), sql);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(sql))
+    // A long statement or many rows: the window answers meanwhile.
+    std::optional<Rows> rows = WhileAnswering([&]() -> std::optional<Rows> {
+        if (!q.exec(sql))
+            return std::nullopt;
+        return ReadRows(q);
+    });
+    if (!rows || q.lastError().isValid())
         fail(q.lastError(), sql);
-    Rows rows = ReadRows(q);
-    if (q.lastError().isValid())
-        fail(q.lastError(), sql);
-    return rows;
+    return std::move(*rows);
 }
 
 QStringList Database::columnsOf(const QString &sql)
@@ -450,10 +464,11 @@ QStringList Database::columnsOf(const QString &sql)
 int Database::execute(const QString &sql)
 {
     open();
+    sendHeldRows();
     if (StatementLogOn())
         StatementLog::instance().statement(target(), sql);
     QSqlQuery q(connection());
-    if (!q.exec(sql))
+    if (!WhileAnswering([&] { return q.exec(sql); }))
         fail(q.lastError(), sql);
     // The driver can only count rows of data-changing statements.
     static const QRegularExpression changesRows(QStringLiteral("^\\s*(insert|update|delete)\\b"),
@@ -480,13 +495,23 @@ void Database::begin()
 
 void Database::commit()
 {
-    if (!inTransaction_)
-        return;
-    QSqlDatabase db = connection();
-    inTransaction_ = false;
-    ++transactionGeneration_;
-    if (!db.commit())
-        fail(db.lastError(), QString());
+    // A held row the server refuses is raised once the rows sent before it are committed,
+    // as they would have been had each gone alone.
+    std::exception_ptr refused;
+    try {
+        sendHeldRows();
+    } catch (const DatabaseError &) {
+        refused = std::current_exception();
+    }
+    if (inTransaction_) {
+        QSqlDatabase db = connection();
+        inTransaction_ = false;
+        ++transactionGeneration_;
+        if (!WhileAnswering([&db] { return db.commit(); }))
+            fail(db.lastError(), QString());
+    }
+    if (refused)
+        std::rethrow_exception(refused);
 }
 
 void Database::rollback()
@@ -495,5 +520,32 @@ void Database::rollback()
         return;
     inTransaction_ = false;
     ++transactionGeneration_;
+    dropHeldRows();
     connection().rollback();
+}
+
+void Database::holdRows(HeldRows *holder)
+{
+    if (std::find(holders_.begin(), holders_.end(), holder) == holders_.end())
+        holders_.push_back(holder);
+}
+
+void Database::releaseRows(HeldRows *holder)
+{
+    std::erase(holders_, holder);
+}
+
+void Database::sendHeldRows()
+{
+    // Each holder releases itself before sending, so its own statement does not come back here.
+    while (!holders_.empty())
+        holders_.front()->sendHeldRows();
+}
+
+void Database::dropHeldRows()
+{
+    const std::vector<HeldRows *> holders = std::move(holders_);
+    holders_.clear();
+    for (HeldRows *holder : holders)
+        holder->dropHeldRows();
 }

@@ -40,6 +40,8 @@ bool IsConnectionLost(const QString &serverText);
 bool StatementLogOn();
 // A comment line in the log (a scripted run marks where each of its commands begins).
 void NoteInStatementLog(const QString &text);
+// The statement with its "?" replaced by the values written as SQL literals, as the log shows it.
+QString StatementWithValues(const QString &sql, const QList<QVariant> &values);
 
 // The parameters of a connection component, by name, as the system sets them.
 struct ConnectionParams {
@@ -86,6 +88,18 @@ struct Rows : std::vector<Row> {
 
 class Database;
 
+// Rows that a dataset holds back to send many in one statement. Its connection sends them
+// before any other statement of its own (and before a commit), so that whatever comes next
+// sees them on the server; a rollback or a closed connection drops them.
+class HeldRows {
+public:
+    virtual void sendHeldRows() = 0;
+    virtual void dropHeldRows() = 0;
+
+protected:
+    ~HeldRows() = default;
+};
+
 // A statement prepared once and run many times with new values (staging inserts, a
 // look-up per row). A prepared statement belongs to its transaction, so it is prepared
 // again after a commit.
@@ -94,6 +108,9 @@ public:
     PreparedStatement(Database &db, QString sql);
     void bind(int position, const QVariant &value);
     void execute();
+    // Runs it, written in the statement log as the given statements (the rows of a block
+    // appear there one by one, as the program means them).
+    void execute(const QStringList &loggedAs);
     // Runs a prepared query and reads its rows.
     Rows query();
 
@@ -140,6 +157,10 @@ public:
     void rollback();
     bool inTransaction() const { return inTransaction_; }
 
+    // A dataset holding rows back registers here until it has sent or dropped them.
+    void holdRows(HeldRows *holder);
+    void releaseRows(HeldRows *holder);
+
     // How long a server that does not answer may keep the program waiting.
     static constexpr int ConnectTimeoutMs = 15000;
 
@@ -150,8 +171,11 @@ private:
     void openConnection(QSqlDatabase db);
     Rows queryOn(QSqlDatabase db, const QString &sql);
     [[noreturn]] void fail(const QSqlError &error, const QString &sql);
+    void sendHeldRows();
+    void dropHeldRows();
     QString name_;
     ConnectionParams params_;
     bool inTransaction_ = false;
     int transactionGeneration_ = 0; // counts transaction starts and ends
+    std::vector<HeldRows *> holders_;
 };

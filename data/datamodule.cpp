@@ -167,6 +167,9 @@ void DataModule::wireKeys()
     wire(ParamEsp, paramEspKeys_, QStringLiteral("CODESPECIFICO"));
     wire(ListEntr, listEntrKeys_, QStringLiteral("CODLISTENTR"));
     wire(ListPed, listPedKeys_, QStringLiteral("CODLISTPED"));
+    // An order list stages a row per order: sixteen to a statement keep a central
+    // server's round trips few while a statement's parameters stay small.
+    ListPed.holdInserts(16);
 
     FeConv.onApplyError = [this](ClientDataset &, const DatabaseError &error) {
         WriteFeConvDiagnostic(error);

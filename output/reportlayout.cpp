@@ -1,6 +1,7 @@
 #include "output/reportlayout.h"
 
 #include "data/format.h"
+#include "platform/answering.h"
 
 #include <algorithm>
 #include <set>
@@ -240,6 +241,7 @@ private:
 
     void startPage(bool first)
     {
+        KeepAnswering(); // a long report takes seconds to lay out
         result_.pages.emplace_back();
         y_ = 0;
         if (first)

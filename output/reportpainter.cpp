@@ -1,5 +1,7 @@
 #include "output/reportpainter.h"
 
+#include "platform/answering.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
@@ -75,6 +77,7 @@ void PaintReport(const RenderedReport &report, QPagedPaintDevice &device, QPaint
     for (size_t i = 0; i < report.pages.size(); ++i) {
         if (i > 0)
             device.newPage();
+        KeepAnswering();
         for (const DrawOp &op : report.pages[i].ops)
             PaintOp(painter, op, dotsPerMm, pages);
     }

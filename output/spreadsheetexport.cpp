@@ -1,5 +1,7 @@
 #include "output/spreadsheetexport.h"
 
+#include "platform/answering.h"
+
 #include "data/format.h"
 #include "output/reportpainter.h"
 #include "output/showreports.h"
@@ -150,6 +152,7 @@ bool WriteDeliveryRoute(DataModule &dm, ProgressDisplay &progress, const Spreads
     int row = 3;
     rows.first();
     for (int n = 1; !rows.eof(); ++n, ++row, rows.next()) {
+        KeepAnswering();
         Progress(progress, "-> Pedido: " + rows.text("PEDIDO"), n, count);
         for (int c = 0; c < fields.size(); ++c)
             sheet.setText(row, c + 1, FieldText(rows.value(fields[c])));
@@ -181,6 +184,7 @@ bool WriteOrderListByAttendant(DataModule &dm, ProgressDisplay &progress, Report
     rows.first();
     QString lastAttendant = rows.text("ATENDENTE");
     for (int n = 1; !rows.eof(); ++n, ++row, rows.next()) {
+        KeepAnswering();
         const QString current = rows.text("ATENDENTE");
         Progress(progress,
                  "-> Atendente: " + current + " - Pedido: " + rows.text("ESTACAO") + "." + rows.text("NPEDIDO"), n,
@@ -216,6 +220,7 @@ bool WriteOrderListByDate(DataModule &dm, ProgressDisplay &progress, const Repor
     int row = 3;
     rows.first();
     for (int n = 1; !rows.eof(); ++n, ++row, rows.next()) {
+        KeepAnswering();
         Progress(progress, "-> Pedido: " + rows.text("PEDIDO"), n, count);
         sheet.setText(row, 1, FieldText(rows.value("PEDIDO")));
         sheet.setText(row, 2, MonthFirstDate(rows, "DATAPEDIDO"));
@@ -241,6 +246,7 @@ void WriteFormulaList(ClientDataset &rows, ProgressDisplay &progress, Workbook &
     double sum = 0;
     int row = 3;
     for (; !rows.eof(); ++row, rows.next()) {
+        KeepAnswering();
         Progress(progress, QString::fromUtf8("-> Convênio: ") + convenio + " - Pedido: " + rows.text("PEDIDO"),
                  rows.recNo(), count);
         // The sum of each convênio is only logged.
@@ -269,6 +275,7 @@ void WriteStatement(ClientDataset &rows, ProgressDisplay &progress, Workbook &sh
     WriteStatementHeader(sheet, 2);
     int row = 3;
     for (; !rows.eof(); ++row, rows.next()) {
+        KeepAnswering();
         Progress(progress, QString::fromUtf8("-> Convênio: ") + convenio + " - Pedido: " + rows.text("PEDIDO"),
                  rows.recNo(), count);
         if (rows.text("CONVENIO") != convenio) {

@@ -2,6 +2,7 @@
 
 #include "data/format.h"
 #include "output/reportpainter.h"
+#include "platform/answering.h"
 
 #include <QFile>
 
@@ -306,6 +307,8 @@ void Workbook::save(const QString &path) const
 
     for (size_t r = 0; sheet && r < rows_.size(); ++r)
         for (size_t col = 0; col < rows_[r].size(); ++col) {
+            if (col == 0)
+                KeepAnswering();
             const Cell &c = rows_[r][col];
             const auto row = lxw_row_t(r);
             const auto column = lxw_col_t(col);
@@ -342,7 +345,8 @@ void Workbook::save(const QString &path) const
             keep(worksheet_set_column(sheet, lxw_col_t(col), lxw_col_t(col), widths_[col], nullptr));
 
     // Closing writes the file and frees the workbook, also after an error above.
-    const lxw_error closed = workbook_close(book);
+    // Compressing a large sheet takes a while: the window answers meanwhile.
+    const lxw_error closed = WhileAnswering([book] { return workbook_close(book); });
     keep(closed);
     if (failure != LXW_NO_ERROR) {
         // A file the library could not create is not there; one it wrote is incomplete.

@@ -1,5 +1,6 @@
 // Round trips through the Database class, on the embedded engine or (KORVINET_ON_SERVER)
 // on the Firebird server the test command starts.
+#include "data/clientdataset.h"
 #include "data/connections.h"
 #include "data/format.h"
 #include "data/schema.h"
@@ -117,6 +118,71 @@ private Q_SLOTS:
         const Rows rows = db.query("select CODLISTPED, CLIENTE from RP_LISTPED order by CODLISTPED");
         QCOMPARE(rows.size(), size_t(5));
         QCOMPARE(rows[4].text("CLIENTE"), QString::fromUtf8("Cliente nº 5"));
+    }
+
+    // Staging rows held back and sent several to a statement: whatever statement comes next
+    // sees them, their values arrive intact, and a refused row is found and handled as one
+    // posted alone would be.
+    void heldInsertsArriveBeforeTheNextStatement()
+    {
+        auto t = fresh();
+        Database &db = t->db();
+        ClientDataset staged("ListPed", db, "select * from RP_LISTPED", "RP_LISTPED", {"CODLISTPED"});
+        staged.holdInserts(4);
+        staged.openForAppend();
+        db.begin();
+        const auto post = [&](int key, const QVariant &client) {
+            staged.append();
+            staged.setValue("CODLISTPED", key);
+            staged.setValue("CLIENTE", client);
+            staged.setValue("PRECO_FINAL", 10.005 * key);
+            staged.setValue("DATAPEDIDO", QDate(2026, 2, key));
+            staged.post();
+        };
+        const auto count = [&] { return db.query("select count(*) N from RP_LISTPED")[0].integer("N"); };
+        post(1, QString::fromUtf8("Ana D'Ávila"));
+        post(2, QVariant());
+        QCOMPARE(count(), 2); // a query sends what is held first
+        for (int key = 3; key <= 9; ++key)
+            post(key, QStringLiteral("Cliente %1").arg(key));
+        db.commit(); // the ninth row was still held
+        const Rows rows = db.query("select CODLISTPED, CLIENTE, PRECO_FINAL, DATAPEDIDO from RP_LISTPED order by CODLISTPED");
+        QCOMPARE(rows.size(), size_t(9));
+        QCOMPARE(rows[0].text("CLIENTE"), QString::fromUtf8("Ana D'Ávila"));
+        QVERIFY(rows[1].isNull("CLIENTE"));
+        QCOMPARE(rows[2].number("PRECO_FINAL"), 30.02);
+        QCOMPARE(rows[8].date("DATAPEDIDO"), QDate(2026, 2, 9));
+
+        // Key 12 is taken by someone else: the block with it fails whole, and the handler
+        // sees that row as current, as it would without holding.
+        db.execute("INSERT INTO RP_LISTPED (CODLISTPED) VALUES (12)");
+        QList<int> refused;
+        staged.onApplyError = [&](ClientDataset &d, const DatabaseError &) {
+            refused << d.integer("CODLISTPED");
+            d.setValue("CODLISTPED", 100 + d.integer("CODLISTPED"));
+            return ApplyErrorAction::Retry;
+        };
+        for (int key = 10; key <= 13; ++key)
+            post(key, QStringLiteral("Cliente %1").arg(key));
+        QCOMPARE(refused, QList<int>{12});
+        QCOMPARE(db.query("select count(*) N from RP_LISTPED where CODLISTPED in (10, 11, 13, 112)")[0].integer("N"), 4);
+
+        // Without a handler the refusal is the error of the statement that sent the rows;
+        // the rows before the refused one are written, the ones after it are not.
+        staged.onApplyError = nullptr;
+        post(14, QStringLiteral("Cliente 14"));
+        post(12, QStringLiteral("Repetido"));
+        post(15, QStringLiteral("Cliente 15"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, db.commit());
+        QCOMPARE(db.query("select count(*) N from RP_LISTPED where CODLISTPED in (14, 15)")[0].integer("N"), 1);
+
+        // A rollback drops what is held; closing sends it.
+        db.begin();
+        post(20, QStringLiteral("Desfeito"));
+        db.rollback();
+        post(21, QStringLiteral("Fechado"));
+        staged.close();
+        QCOMPARE(db.query("select count(*) N from RP_LISTPED where CODLISTPED in (20, 21)")[0].integer("N"), 1);
     }
 
     void rollbackLeavesNothing()

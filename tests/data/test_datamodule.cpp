@@ -81,6 +81,7 @@ private Q_SLOTS:
         dm->ListPed.append(); // counted locally: 2, already taken
         dm->ListPed.setValue("CLIENTE", "Segundo");
         dm->ListPed.post();
+        dm->sqlcon1.commit(); // the rows held back go to the server: the second is refused, then retried
         QCOMPARE(dm->ListPed.integer("CODLISTPED"), 3);
         QCOMPARE(count("select count(*) N from RP_LISTPED where CODLISTPED = 3 and CLIENTE = 'Segundo'"), 1);
     }
