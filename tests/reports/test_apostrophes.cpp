@@ -1,7 +1,7 @@
 // Names with an apostrophe in every table a statement quotes: the user who signs in, an
 // attendant, a convênio, a representative, a doctor, a raw material and clients. Every
 // report is built by a scripted run of the program over the demo pharmacy so named: no
-// statement fails, and each report shows the names intact.
+// statement fails, and each report and export shows the names intact.
 #include "data/database.h"
 #include "data/format.h"
 #include "reports/abccurve.h"
@@ -9,8 +9,10 @@
 #include "tests/support/scriptedrun.h"
 #include "tests/support/testdb.h"
 #include "tests/support/users.h"
+#include "tests/support/xlsxread.h"
 #include "tools/demo_data.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
@@ -96,15 +98,18 @@ private Q_SLOTS:
             "type EditNome sant'ana\ntype EditSenhaU 1234\nclick BotOkSenha\n"
             "output pdf " + dir + "route.pdf\nclick BitBtn1\ntype MaskEditDataI 20/11/26\n"
             "type MaskEditHoraI 08:00\ntype MaskEditHoraF 18:45\nclick BotMontaRED\n"
+            "spreadsheet " + dir + "route.xlsx\nclick BitBtn1\nclick btn_ExcelPainelRED\n"
             "output pdf " + dir + "attendant.pdf\nclick BitBtn6\n" + november + "choose ComboBox1 " + Attendant +
             "\nclick BitBtn4\n"
+            "spreadsheet " + dir + "attendant.xlsx\nclick BitBtn6\nclick btn_Excel\n"
             "output pdf " + dir + "bydate.pdf\nclick BitBtn3\n" + november + "click BitBtn4\n"
             "output pdf " + dir + "convenio.pdf\n"
             "click BitBtn7\n" + year + "choose ComboBox1 " + Convenio + "\nclick BitBtn4\n"
             "click BitBtn9\n" + year + "choose ComboBox1 " + Convenio + "\nclick BitBtn4\n"
             "click btn8\n" + year + "choose ComboBox1 " + Convenio + "\nclick BitBtn4\n"
             "click btn9\n" + year + "choose ComboBox1 " + Convenio + "\nclick BitBtn4\n"
-            "output pdf " + dir + "continuous.pdf\nclick BitBtn2\n" + november3 + "click BitBtn13\n"
+            "spreadsheet " + dir + "convenio.xlsx\nclick btn9\nclick btn_Excel\n"
+            "output pdf " + dir + "continuous.pdf\nclick BitBtn2\n" + november3 + "click BitBtn13\nclick BitBtn35\n"
             "output pdf " + dir + "abc.pdf\nclick BitBtn12\n" + november3 + "click BitBtn13\n"
             "output pdf " + dir + "referrals.pdf\nclick BitBtn19\n" + november3 + "click BitBtn13\n"
             "output pdf " + dir + "cash.pdf\nclick BitBtn25\n" + november3 + "click BitBtn13\n"
@@ -113,13 +118,20 @@ private Q_SLOTS:
             "click BitBtn13\ndump Memo5\nclick Bot_Imprimir\nclick BotSairPainelRel\n"
             "output pdf " + dir + "suggestion.pdf\nclick BitBtn20\ntype MaskEdit6 31/12/26\n"
             "type MaskEdit5 01/11/26\ntype MaskEdit8 30/11/26\nclick BitBtn21\ndump Memo3\nclick BotSairPainelRel\n"
+            "click BitBtn24\n"
             "output pdf " + dir + "clients.pdf\ntab Clientes\nclick BitBtn29\ntype MaskEdit7 01/01/26\n"
             "type MaskEdit9 30/06/26\nclick BitBtn30\ndump Memo6\nclick BitBtn33\nclick BitBtn32\n";
         const ScriptResult result = program.run(script);
         QCOMPARE(result.status, 0);
-        // The one message: the most consumed material outweighs the rest of the curve, and
-        // the warning names it.
-        QCOMPARE(result.with("MESSAGE: "), QStringList{QString(AbcMarginWarning(Material)).replace('\r', "\\r")});
+        // The two files for the spreadsheet program say where they are, twice each; the one
+        // other message: the most consumed material outweighs the rest of the curve, and the
+        // warning names it.
+        QStringList messages = result.with("MESSAGE: ");
+        const qsizetype handedOff = messages.removeIf([](const QString &message) {
+            return message.startsWith("O arquivo do Excel (") || message.startsWith("Favor contactar o suporte");
+        });
+        QCOMPARE(handedOff, 4);
+        QCOMPARE(messages, QStringList{QString(AbcMarginWarning(Material)).replace('\r', "\\r")});
         QCOMPARE(result.with("IGNORED: "), QStringList());
 
         // Each report, in its PDF or its text view, with the name it must show.
@@ -144,6 +156,27 @@ private Q_SLOTS:
             QVERIFY2(QFile::exists(dir + file), qPrintable(file));
             const QString text = PdfWords(dir + file);
             QVERIFY2(expected.match(text).hasMatch(), qPrintable(file + ": " + text.left(2000)));
+        }
+        const QList<std::pair<QString, QRegularExpression>> exported = {
+            {"route.xlsx", ClientWithApostrophe},
+            {"attendant.xlsx", QRegularExpression(QRegularExpression::escape(Attendant))},
+            {"convenio.xlsx", QRegularExpression(QRegularExpression::escape(Convenio))},
+        };
+        for (const auto &[file, expected] : exported) {
+            const XlsxSheet sheet = ReadXlsx(dir + file);
+            QStringList rows;
+            for (int row = 1; row <= sheet.lastRow; ++row)
+                rows << sheet.rowTexts(row).join(';');
+            QVERIFY2(expected.match(rows.join('\n')).hasMatch(), qPrintable(file + ": " + rows.join('\n').left(2000)));
+        }
+        const QList<std::pair<QString, QString>> csvs = {{"uso_continuo_*.csv", Client},
+                                                         {"sugest_compra_*.csv", Material}};
+        for (const auto &[pattern, expected] : csvs) {
+            const QStringList files = QDir(dir + "zephiron").entryList({pattern}, QDir::Files);
+            QCOMPARE(files.size(), 1);
+            QFile csv(dir + "zephiron/" + files[0]);
+            QVERIFY(csv.open(QIODevice::ReadOnly));
+            QVERIFY2(QString::fromUtf8(csv.readAll()).contains(expected), qPrintable(files[0]));
         }
         const QString lines = result.with("LINE: ").join('\n');
         for (const QString &name : {Attendant, Material}) // the average ticket, commissions, suggestion
