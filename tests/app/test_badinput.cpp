@@ -71,6 +71,8 @@ const QList<std::pair<QString, QString>> BadDates = {{"", "  /  /  "}, {"31/02/2
                                                      {"99/99/99", "99/99/99"}};
 const QList<std::pair<QString, QString>> BadHours = {{"", "  :  "}, {"25:00", "25:00"}};
 
+const QString OutsideWindowsMessage = "O nome escolhido só pode ter caracteres do alfabeto latino.";
+
 const QStringList StagingTables = {"RP_LISTPED", "LISTENTR",       "RP_FECONV",  "INDICACOES",
                                    "REPRESENTANTES", "SUGEST_COMPRA", "MCAIXAPORFPAGTO", "RELCOMISSAO"};
 
@@ -254,7 +256,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("stored"); // the description the row then holds
-        const QString refused = "O nome escolhido só pode ter caracteres do alfabeto latino.";
         QTest::newRow("attendant with an apostrophe") << "BitBtn6" << "D'ÁVILA" << true << "D'ÁVILA";
         QTest::newRow("convênio with an apostrophe") << "BitBtn7" << "Colégio D'Ávila" << true << "Colégio D'Ávila";
         QTest::newRow("convênio by formula, apostrophes") << "btn8" << "''''" << true << "''''";
@@ -284,7 +285,7 @@ private Q_SLOTS:
             QCOMPARE(messages().size(), 1);
             QVERIFY2(IsNoDataMessage(messages().first()), qPrintable(messages().first()));
         } else {
-            QCOMPARE(messages(), QStringList{"O nome escolhido só pode ter caracteres do alfabeto latino."});
+            QCOMPARE(messages(), QStringList{OutsideWindowsMessage});
             QVERIFY(ctl<QWidget>("PainelPeriodo")->isVisible());
             QCOMPARE(storedState(), before);
         }
