@@ -11,6 +11,7 @@
 #include "data/format.h"
 #include "output/rm.h"
 #include "output/spreadsheetexport.h"
+#include "platform/cp1252.h"
 #include "platform/messages.h"
 #include "reports/abccurve.h"
 #include "reports/averageticket.h"
@@ -288,10 +289,16 @@ void Form1::AddTitleSuffix()
         AppWorkflow().setReportTitle(AppWorkflow().ReportTitle + QStringLiteral(" - ") + kind);
 }
 
-void Form1::StorePeriod(const MaskEdit *initialEdit, const MaskEdit *finalEdit, const QString &description)
+void Form1::StorePeriod(const MaskEdit *initialEdit, const MaskEdit *finalEdit, const QString &typedDescription)
 {
     const QString initial = SqlDate(initialEdit->maskedText());
     const QString final = SqlDate(finalEdit->maskedText());
+    // The database keeps its texts in the Windows character set: the server would refuse
+    // any other character with a message of its own, in English.
+    if (!FitsWindows1252(typedDescription))
+        throw ConversionError(QStringLiteral("O nome escolhido só pode ter caracteres do alfabeto latino."));
+    // DESCRICAO holds 80 characters; the filters take the first 40 of them.
+    const QString description = typedDescription.left(80);
     const QString user = SqlQuote(AppSession().SessionUser);
     // The box bound to the row shows what the row now holds, as the builder will read it.
     ui->DBComboBox1->setEditText(description);
