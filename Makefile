@@ -3,7 +3,7 @@ BUILD ?= build
 BENCH_BUILD ?= build-bench
 SERVER_STATE := $(BUILD)/fbserver
 
-.PHONY: run test build deps demo bench clean
+.PHONY: run test build deps demo bench package clean
 
 deps:
 	@scripts/install-deps.sh
@@ -35,6 +35,11 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release && \
 	cmake --build $(BENCH_BUILD) --target korvinet korvinet-demo naive-orderlist && \
 	BENCH_STARTED=$$started BENCH_BUILD=$(BENCH_BUILD) bench/run-bench.sh
+
+# The .deb for a workstation: $(BUILD)/korvinet_<version>_<arch>.deb (README, "Instalar").
+package: build
+	cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/korvinet_*.deb
 
 clean:
 	rm -rf $(BUILD)

@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "platform/firebirdlock.h"
 #include "platform/signals.h"
 
 #include <QApplication>
@@ -19,11 +20,43 @@ void RunOffscreenWithoutDisplay(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+const char HelpText[] =
+    "uso: korvinet [--script ARQUIVO]\n"
+    "Relatórios gerenciais do ZEPHIRON para farmácias de manipulação.\n"
+    "\n"
+    "  --script ARQUIVO  executa os comandos do arquivo como um usuário faria e termina\n"
+    "                    (sem tela, roda fora da tela)\n"
+    "  --help            mostra esta ajuda e termina\n"
+    "  --version         mostra a versão e termina\n"
+    "\n"
+    "O ZEPHIRON.INI é lido da pasta do programa ou, quando não está lá, de\n"
+    "~/.config/korvinet/ (ou $XDG_CONFIG_HOME/korvinet/) ou, por último, de /etc/korvinet/.\n"
+    "Veja também: man korvinet\n";
+
+// --help and --version answer before anything else starts: no window, no database.
+bool AnswersAQuestion(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(HelpText, stdout);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("korvinet, versão %s\n", KORVINET_VERSION);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (AnswersAQuestion(argc, argv))
+        return 0;
     RunOffscreenWithoutDisplay(argc, argv);
+    UseWritableFirebirdLockFolder();
     // Every thread started from here on (the toolkit's, the database engine's) keeps the
     // end-of-session signals blocked: the window reads them while it is up. Until then and
     // after, this thread takes them as usual.
@@ -36,7 +69,7 @@ int main(int argc, char *argv[])
         if (args[i] == QStringLiteral("--script") && i + 1 < args.size()) {
             script = args[++i];
         } else {
-            std::fprintf(stderr, "uso: korvinet [--script ARQUIVO]\n");
+            std::fprintf(stderr, "uso: korvinet [--script ARQUIVO] [--help] [--version]\n");
             return 2;
         }
     }

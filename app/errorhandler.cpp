@@ -51,8 +51,10 @@ void Report(const QString &command, const QString &message)
 
 QString ErrorLogPath()
 {
-    const QString folder = AppSettings().ExeFolder;
-    return (folder.isEmpty() ? QCoreApplication::applicationDirPath() + u'/' : folder) + QStringLiteral("LOG/erros.txt");
+    const Settings &settings = AppSettings();
+    const QString folder = settings.ExeFolder.isEmpty() ? QCoreApplication::applicationDirPath() + u'/'
+                                                        : WritableProgramFolder(settings);
+    return folder + QStringLiteral("LOG/erros.txt");
 }
 
 bool RunGuarded(const QString &command, const std::function<void()> &body)

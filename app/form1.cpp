@@ -124,7 +124,7 @@ bool Form1::Create(const QString &exeFolder)
     ui->BotSairPainelRel->setGeometry(863, 3, 78, 24);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    if (!ReadIniSettings(settings, exeFolder))
+    if (!ReadIniSettings(settings, exeFolder, IniFolders(exeFolder)))
         return false;
     ConfigureConnection(settings, DM().sqlcon1);
     // No report before sign-in: a build would run as the logon user.

@@ -61,7 +61,7 @@ void Form1::SignIn()
     Settings &settings = AppSettings();
     Session &session = AppSession();
     DataModule &dm = DM();
-    QDir().mkdir(settings.ExeFolder + QStringLiteral("LOG"));
+    QDir().mkpath(WritableProgramFolder(settings) + QStringLiteral("LOG"));
 
     if (ui->EditNome->text().isEmpty()) {
         ShowMessage(QStringLiteral("Não foi informado o Nome do Usuário."));

@@ -5,11 +5,13 @@
 #include "platform/cp1252.h"
 #include "platform/messages.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
 const QString IniFileName = QStringLiteral("ZEPHIRON.INI");
+const QString SystemConfigFolder = QStringLiteral("/etc/korvinet/");
 const QString IniMissingMessage = QStringLiteral(
     "Arquivo ZEPHIRON.INI não encontrado. Execute o programa Solvatix.exe para criá-lo.");
 
@@ -70,13 +72,25 @@ void ApplyIniLine(Settings &settings, const QString &line)
 
 bool ReadIniSettings(Settings &settings, const QString &exeFolder)
 {
+    return ReadIniSettings(settings, exeFolder, {exeFolder});
+}
+
+bool ReadIniSettings(Settings &settings, const QString &exeFolder, const QStringList &iniFolders)
+{
     settings.ExeFolder = exeFolder;
+    settings.IniFolder.clear();
     settings.ExcelProgramPath.clear();
-    QFile file(exeFolder + IniFileName);
-    if (!file.exists()) {
+    for (const QString &folder : iniFolders) {
+        if (QFileInfo::exists(folder + IniFileName)) {
+            settings.IniFolder = folder;
+            break;
+        }
+    }
+    if (settings.IniFolder.isEmpty()) {
         ShowMessage(IniMissingMessage);
         return false;
     }
+    QFile file(settings.IniFolder + IniFileName);
     const auto unreadable = [&](const QString &reason) {
         return ConfigurationError(QStringLiteral("Não foi possível ler o arquivo ") + file.fileName() + u'\r'
                                   + reason);
@@ -97,6 +111,26 @@ bool ReadIniSettings(Settings &settings, const QString &exeFolder)
         ApplyIniLine(settings, line);
     }
     return true;
+}
+
+QString UserConfigFolder()
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/korvinet/");
+}
+
+QStringList IniFolders(const QString &exeFolder)
+{
+    return {exeFolder, UserConfigFolder(), SystemConfigFolder};
+}
+
+QString WritableProgramFolder(const Settings &settings)
+{
+    if (settings.IniFolder.isEmpty() || settings.IniFolder == settings.ExeFolder)
+        return settings.ExeFolder;
+    return UserConfigFolder();
 }
 
 std::optional<QString> IniText(const QByteArray &bytes)

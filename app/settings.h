@@ -9,6 +9,7 @@ class Database;
 
 struct Settings {
     QString ExeFolder;             // the executable's folder, ending with a separator
+    QString IniFolder;             // the folder ZEPHIRON.INI was read from, ending with a separator
     QString CentralServerAddress;  // 60 characters
     QString SettleInQuoteOption;   // 1 character, "S" selects orders by the quote type
     QString AbcMaxMultiplier = QStringLiteral("50"); // 6 characters
@@ -42,6 +43,19 @@ void ApplyIniLine(Settings &settings, const QString &line);
 // the program must end then. A file that exists but cannot be read (no permission, a
 // folder, not text) raises ConfigurationError naming the file and the reason.
 bool ReadIniSettings(Settings &settings, const QString &exeFolder);
+// The same with ZEPHIRON.INI read from the first of iniFolders that holds one; the
+// message is shown only when none does.
+bool ReadIniSettings(Settings &settings, const QString &exeFolder, const QStringList &iniFolders);
+
+// An installed program's own folder (/usr/bin) is shared and read-only, so ZEPHIRON.INI
+// is looked for there first, then in the user's folder, then in the workstation's.
+extern const QString SystemConfigFolder; // /etc/korvinet/
+// $XDG_CONFIG_HOME/korvinet/, else ~/.config/korvinet/.
+QString UserConfigFolder();
+QStringList IniFolders(const QString &exeFolder);
+// Where the program keeps its LOG folder: its own folder when ZEPHIRON.INI is there (as it
+// always is on Windows), else the user's folder, the one place an installed program may write.
+QString WritableProgramFolder(const Settings &settings);
 // The file's text: UTF-8 when the bytes are valid UTF-8 (editors save it so), else the
 // Windows character set; empty optional when the bytes are not text.
 std::optional<QString> IniText(const QByteArray &bytes);

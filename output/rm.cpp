@@ -3,8 +3,10 @@
 #include "output/outputdialogs.h"
 #include "output/reportpainter.h"
 #include "platform/clock.h"
+#include "platform/installed.h"
 #include "platform/paths.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -12,8 +14,19 @@
 #include <memory>
 
 namespace {
+
 std::unique_ptr<ReportModule> instance;
+
+// The user's own project at C:\ZEPHIRON\RPT\; until there is one, an installed program uses
+// the copy it came with. With neither, the error names the user's path.
+QString ProjectPath(const QString &windowsPath)
+{
+    const QString own = MapWindowsPath(windowsPath);
+    const QString installed = InstalledDataFolder() + windowsPath.section(u'\\', -1);
+    return !QFileInfo::exists(own) && QFileInfo::exists(installed) ? installed : own;
 }
+
+} // namespace
 
 ReportModule &RM()
 {
@@ -70,7 +83,7 @@ void ReportModule::ApplyPageSettings()
 const ReportProject &ReportModule::project()
 {
     if (!project_)
-        project_ = ReportProject::load(MapWindowsPath(rvpjKorvinet));
+        project_ = ReportProject::load(ProjectPath(rvpjKorvinet));
     return *project_;
 }
 

@@ -8,6 +8,7 @@ packages=(
   firebird3.0-server-core firebird3.0-server firebird3.0-utils libfbclient2 firebird-dev
   libxlsxwriter-dev
   poppler-utils unzip xvfb xauth fonts-dejavu-core fonts-liberation2
+  dpkg-dev desktop-file-utils man-db
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -675,6 +675,7 @@ void WriteDemoIni(const QString &folder)
     const QString text = IniLine(CentralServerLabel, QString()) + IniLine(SettleInQuoteLabel, "N")
                          + IniLine(AbcMultiplierLabel, "50") + IniLine(ExcelPathLabel, QString())
                          + IniLine(CommissionPctLabel, "5");
+    QDir().mkpath(folder); // a user's first ZEPHIRON.INI goes into a folder that may not exist yet
     QFile file(QDir(folder).filePath(IniFileName));
     if (!file.open(QIODevice::WriteOnly) || file.write(ToWindows1252(text)) < 0)
         throw std::runtime_error(QStringLiteral("Não foi possível gravar %1").arg(file.fileName()).toStdString());

@@ -5,6 +5,7 @@
 #include "data/connections.h"
 #include "data/database.h"
 #include "data/schema.h"
+#include "platform/firebirdlock.h"
 #include "tools/demo_data.h"
 #include "tools/demo_history.h"
 
@@ -52,6 +53,7 @@ QByteArray ReadMarker(const QString &databaseFile)
 
 int main(int argc, char *argv[])
 {
+    UseWritableFirebirdLockFolder();
     QCoreApplication app(argc, argv);
     int orders = 3000;
     // The database the program reaches when started from its own folder.

@@ -121,6 +121,59 @@ private Q_SLOTS:
                  QString("Arquivo ZEPHIRON.INI não encontrado. Execute o programa Solvatix.exe para criá-lo."));
     }
 
+    // An installed program looks in its own folder, then the user's, then the workstation's;
+    // the first file found is the one read, and the LOG folder goes where a user may write.
+    void iniIsReadFromTheFirstFolderThatHoldsOne_data()
+    {
+        QTest::addColumn<QStringList>("holding");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("program folder only") << QStringList{"programa"} << "programa";
+        QTest::newRow("program folder before the others") << QStringList{"programa", "usuario", "sistema"} << "programa";
+        QTest::newRow("user's before the workstation's") << QStringList{"usuario", "sistema"} << "usuario";
+        QTest::newRow("workstation's last") << QStringList{"sistema"} << "sistema";
+        QTest::newRow("none") << QStringList{} << QString();
+    }
+    void iniIsReadFromTheFirstFolderThatHoldsOne()
+    {
+        QFETCH(QStringList, holding);
+        QFETCH(QString, read);
+        QTemporaryDir dir;
+        QStringList folders;
+        for (const QString name : {"programa", "usuario", "sistema"}) {
+            folders << dir.filePath(name) + '/';
+            QVERIFY(QDir().mkpath(folders.last()));
+            if (!holding.contains(name))
+                continue;
+            QFile file(folders.last() + "ZEPHIRON.INI");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(ToWindows1252(Line(CentralServerLabel, name) + "\r\n"));
+        }
+        MessageRecorder messages;
+        Settings settings;
+        QCOMPARE(ReadIniSettings(settings, folders[0], folders), !read.isEmpty());
+        QCOMPARE(settings.ExeFolder, folders[0]);
+        QCOMPARE(settings.CentralServerAddress, read);
+        if (read.isEmpty()) {
+            QCOMPARE(messages.messages, QStringList{IniMissingMessage});
+            return;
+        }
+        QCOMPARE(messages.messages, QStringList());
+        QCOMPARE(settings.IniFolder, dir.filePath(read) + '/');
+        QCOMPARE(WritableProgramFolder(settings), read == "programa" ? folders[0] : UserConfigFolder());
+    }
+
+    void iniFoldersFollowTheUsersConfigHome()
+    {
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", "/tmp/config-de-teste");
+        QCOMPARE(IniFolders("/usr/bin/"),
+                 QStringList({"/usr/bin/", "/tmp/config-de-teste/korvinet/", "/etc/korvinet/"}));
+        qunsetenv("XDG_CONFIG_HOME");
+        QCOMPARE(UserConfigFolder(), QDir::homePath() + "/.config/korvinet/");
+        if (!saved.isEmpty())
+            qputenv("XDG_CONFIG_HOME", saved);
+    }
+
     // Editors save in UTF-8; the labels must still match, with or without a byte-order mark.
     void utf8FileIsReadAsUtf8()
     {

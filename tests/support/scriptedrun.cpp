@@ -80,6 +80,8 @@ ScriptResult ScriptedProgram::run(const QString &script)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("KORVINET_DRIVE_C", folder());
+    // The program also reads a ZEPHIRON.INI from the user's folder: never the tester's own.
+    env.insert("XDG_CONFIG_HOME", folder() + "/config");
     process.setProcessEnvironment(env);
     process.start(folder() + "/korvinet", {"--script", folder() + "/script.txt"});
     process.waitForFinished(120000);

@@ -1,0 +1,9 @@
+#include "platform/installed.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+QString InstalledDataFolder()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/korvinet")) + u'/';
+}
