@@ -1,6 +1,7 @@
 #include "data/database.h"
 
 #include "data/format.h"
+#include "platform/privatefile.h"
 
 #include <QFile>
 #include <QHash>
@@ -98,7 +99,7 @@ private:
         if (path.isEmpty())
             return;
         file_.setFileName(path);
-        file_.open(QIODevice::WriteOnly | QIODevice::Append);
+        OpenPrivate(file_, QIODevice::WriteOnly | QIODevice::Append);
     }
     void write(const QByteArray &text)
     {
