@@ -5,10 +5,6 @@
 
 #include <cstdlib>
 
-namespace std {
-class type_info;
-}
-
 namespace {
 
 constexpr int MaxFrames = 48;
@@ -20,7 +16,8 @@ struct Thrown {
 };
 thread_local Thrown lastThrown;
 
-using ThrowFunction = void (*)(void *, std::type_info *, void (*)(void *));
+// The type is a std::type_info; declared as the compiler declares it for its own throws.
+using ThrowFunction = void (*)(void *, void *, void (*)(void *));
 
 QStringList Symbols(void *const *frames, int count)
 {
@@ -34,13 +31,18 @@ QStringList Symbols(void *const *frames, int count)
 
 } // namespace
 
+// Present in builds with AddressSanitizer, whose own __cxa_throw this one may take the place of.
+extern "C" void __asan_handle_no_return() __attribute__((weak));
+
 // Every C++ throw goes through the runtime's __cxa_throw: this one, found first, notes the
 // stack and hands the exception on to the runtime's own.
-extern "C" [[noreturn]] void __cxa_throw(void *object, std::type_info *type, void (*destroy)(void *))
+extern "C" [[noreturn]] void __cxa_throw(void *object, void *type, void (*destroy)(void *))
 {
     static const auto runtimeThrow = reinterpret_cast<ThrowFunction>(dlsym(RTLD_NEXT, "__cxa_throw"));
     lastThrown.object = object;
     lastThrown.count = backtrace(lastThrown.frames, MaxFrames);
+    if (__asan_handle_no_return)
+        __asan_handle_no_return(); // the frames the exception leaves are no longer in use
     runtimeThrow(object, type, destroy);
     std::abort(); // the runtime's throw does not return
 }

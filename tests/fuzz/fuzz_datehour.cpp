@@ -1,6 +1,6 @@
 // The dates ("dd/mm/yy") and hours ("hh:nn") typed into the edits, from any text: each is
 // refused with ConversionError or read as a valid value that reads back the same, and only
-// plain digits, separators and blanks are ever accepted.
+// plain digits, separators and white space are ever accepted.
 #include "data/format.h"
 
 #include <QString>
@@ -19,7 +19,7 @@ void Require(bool condition)
 bool OnlyDigitsAnd(const QString &text, QChar separator)
 {
     for (QChar c : text)
-        if (!(c >= u'0' && c <= u'9') && c != separator && c != u' ')
+        if (!(c >= u'0' && c <= u'9') && c != separator && !c.isSpace())
             return false;
     return true;
 }

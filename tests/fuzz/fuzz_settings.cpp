@@ -1,5 +1,5 @@
 // ZEPHIRON.INI as the program reads it, from any bytes: the file is refused as not text or
-// taken line by line; no value is ever longer than its field.
+// taken line by line; no value is ever longer than its field or starts with a blank.
 #include "app/settings.h"
 
 #include <QByteArray>
@@ -32,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Require(settings.AbcMaxMultiplier.size() <= 6);
     Require(settings.ExcelProgramPath.size() <= 60);
     Require(settings.RealGainCommissionPct.size() <= 10);
+    // Values are trimmed before they are cut to their width (a cut may end on a blank).
     for (const QString *value : {&settings.CentralServerAddress, &settings.AbcMaxMultiplier,
                                  &settings.ExcelProgramPath, &settings.RealGainCommissionPct})
-        Require(!value->startsWith(u' ') && !value->endsWith(u' '));
+        Require(!value->startsWith(u' '));
     return 0;
 }
