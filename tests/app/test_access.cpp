@@ -27,9 +27,12 @@ void AddCashierAndCash(Database &db)
     AddUser(db, "CAIXA", "4321", false);
     AddWorkstation(db, "02", "CAIXA", "12345678000195");
     db.execute("INSERT INTO PARAMESP (CODESPECIFICO, USUARIO) VALUES (2, 'CAIXA')");
+    db.execute("INSERT INTO PERIODO (DATAINICIAL, DATAFINAL) VALUES ('01/01/26', '01/31/26')");
     db.execute("INSERT INTO MOVCAIXA (DATAMOV, ENTRADASAIDA, FORMAPAG, VALOR) VALUES ('11/05/26', 'Entrada', "
                "'Dinheiro', 100)");
-    AddOrders(db, 4);
+    db.execute("INSERT INTO PEDIDOS (ESTACAO, NPEDIDO, RECEBIDOPOR, PRECOFINAL, DATAPEDIDO, DATAPAGAMENTO, IMPORTADO, "
+               "TIPOPEDIDO) VALUES ('01', 1, 'ANA', 10, '11/15/26', '11/15/26', 'M', 'Pedido')");
+    db.execute("INSERT INTO PEDIFORM (ESTACAO, NPEDIDO, NFORMULA) VALUES ('01', 1, 1)");
 }
 
 int StagedCash(Database &db)
@@ -78,7 +81,7 @@ private Q_SLOTS:
         QCOMPARE(result.status, 0);
         const bool cash = opener.contains("BitBtn25");
         const bool shown = cash ? QFile::exists(pdf) : result.with("DUMP Memo5 ").value(0).startsWith("visible=1");
-        QCOMPARE(shown, financial);
+        QVERIFY2(shown == financial, qPrintable(result.lines.join('\n')));
         QCOMPARE(StagedCash(fixture.db()) > 0, cash && financial);
         if (!financial)
             QVERIFY(result.with("IGNORED: ").contains(opener.section(' ', 1, 1)));

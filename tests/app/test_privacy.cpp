@@ -53,7 +53,7 @@ private Q_SLOTS:
     {
         TestDatabase fixture;
         AddPharmacy(fixture.db());
-        AddUser(fixture.db(), "SEGURO", "Kx9Wq7");
+        AddUser(fixture.db(), "SEGURO", "KX9WQ7"); // kept as typed in capitals
         AddWorkstation(fixture.db(), "03", "SEGURO", "12345678000195");
         ScriptedProgram program(fixture);
         const QString statementLog = program.folder() + "/statements.sql";
@@ -66,8 +66,9 @@ private Q_SLOTS:
         qunsetenv("KORVINET_SQL_LOG");
         qunsetenv("KORVINET_SCRIPT_TIMING");
         QCOMPARE(result.status, 0);
-        QCOMPARE(result.with("MESSAGE: "),
-                 QStringList({"Senha incorreta. Tente novamente.", "'99/99/99' não é uma data válida."}));
+        QVERIFY2(result.with("MESSAGE: ")
+                     == QStringList({"Senha incorreta. Tente novamente.", "'99/99/99' não é uma data válida."}),
+                 qPrintable(result.lines.join('\n')));
 
         // What there is to look through: the output, the statement log, the error log and
         // whatever else the program wrote in its folder.
@@ -97,9 +98,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("raiser");
         QTest::addColumn<QString>("frame");
         QTest::addColumn<QString>("message");
-        QTest::newRow("a typed date") << 0 << "ParseShortDate" << "'31/02/24' não é uma data válida.";
-        QTest::newRow("a refused statement") << 1 << "8Database4fail" << "NAO_HA";
-        QTest::newRow("the standard library") << 2 << "RaiseOutOfRange" << "vector";
+        // Frames that are gone by the time the handler catches.
+        QTest::newRow("a typed date") << 0 << "RaiseBadDate" << "'31/02/24' não é uma data válida.";
+        QTest::newRow("a refused statement") << 1 << "8Database7execute" << "NAO_HA";
+        QTest::newRow("the standard library") << 2 << "libstdc++" << "vector";
     }
     void errorLogStackIsWhereTheErrorWasRaised()
     {
