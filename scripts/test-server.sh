@@ -39,9 +39,11 @@ stop_own_server() {
   fi
 }
 
-set_password() { # DATABASE LOCKFOLDER
+# Through the private root's configuration: user management writes to the security database
+# that configuration names (the copy); with the system's, it would write the system's own.
+set_password() { # LOCKFOLDER
   printf "CREATE OR ALTER USER SYSDBA PASSWORD '%s' USING PLUGIN Srp;\nCOMMIT;\n" "$password" \
-    | FIREBIRD_LOCK=$2 isql-fb -q -user SYSDBA "$1" >/dev/null
+    | FIREBIRD=$state/root FIREBIRD_LOCK=$1 isql-fb -q -user SYSDBA "$state/security3.fdb" >/dev/null
 }
 
 wait_until_listening() {
@@ -78,7 +80,7 @@ start() {
   local lock=${FIREBIRD_LOCK:-$state/lock}
   mkdir -p "$lock"
   prepare_root
-  set_password "$state/security3.fdb" "$lock"
+  set_password "$lock"
   ln -sfn /usr/sbin/firebird "$state/fbserver-$port"
   FIREBIRD=$state/root FIREBIRD_LOCK=$lock "$state/fbserver-$port" >"$state/server.log" 2>&1 &
   echo $! >"$state/server.pid"
