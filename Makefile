@@ -37,8 +37,8 @@ test: build
 	$(call run-tests,$(BUILD))
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer, in a folder of
-# their own; the first finding fails the test that made it. Leaks are reported only for the
-# program's own code: tests/sanitizers/lsan.supp lists those of Qt and the Firebird client.
+# their own; the first finding fails the test that made it. A leak at exit that belongs to Qt
+# or the Firebird client, not to the program, goes into tests/sanitizers/lsan.supp, as narrow as can be.
 test-asan: export ASAN_OPTIONS = halt_on_error=1
 test-asan: export LSAN_OPTIONS = suppressions=$(abspath tests/sanitizers/lsan.supp):print_suppressions=0
 test-asan: export UBSAN_OPTIONS = halt_on_error=1:print_stacktrace=1
