@@ -1,9 +1,9 @@
 # The two commands of the README, `make run` and `make test`, and the benchmark, `make bench`.
 BUILD ?= build
 BENCH_BUILD ?= build-bench
-SERVER_STATE := $(BUILD)/fbserver
+ASAN_BUILD ?= build-asan
 
-.PHONY: run test build deps demo bench package clean
+.PHONY: run test test-asan test-fuzz build deps demo bench package clean
 
 deps:
 	@scripts/install-deps.sh
@@ -23,10 +23,34 @@ demo: build
 run: demo
 	$(BUILD)/korvinet
 
+# The server tests get a Firebird server of their own (scripts/test-server.sh): the first free
+# port from 3065 (or TEST_SERVER_PORT), its own configuration, security database and lock
+# folder; any other server on the machine is left alone. The tests reach it as 127.0.0.1/PORT.
+define run-tests # BUILDDIR
+	scripts/test-server.sh start $(1)/fbserver $(TEST_SERVER_PORT)
+	KORVINET_TEST_SERVER=127.0.0.1/$$(cat $(1)/fbserver/port) KORVINET_TEST_SERVER_STATE=$(abspath $(1)/fbserver) \
+	  ctest --test-dir $(1) --output-on-failure -j2; \
+	  status=$$?; scripts/test-server.sh stop $(1)/fbserver; exit $$status
+endef
+
 test: build
-	scripts/test-server.sh start $(SERVER_STATE)
-	KORVINET_TEST_SERVER=127.0.0.1 KORVINET_TEST_SERVER_STATE=$(abspath $(SERVER_STATE)) ctest --test-dir $(BUILD) --output-on-failure -j2; \
-	  status=$$?; scripts/test-server.sh stop $(SERVER_STATE); exit $$status
+	$(call run-tests,$(BUILD))
+
+# The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer, in a folder of
+# their own; the first finding fails the test that made it. A leak at exit that belongs to Qt
+# or the Firebird client, not to the program, goes into tests/sanitizers/lsan.supp, as narrow as can be.
+test-asan: export ASAN_OPTIONS = halt_on_error=1
+test-asan: export LSAN_OPTIONS = suppressions=$(abspath tests/sanitizers/lsan.supp):print_suppressions=0
+test-asan: export UBSAN_OPTIONS = halt_on_error=1:print_stacktrace=1
+test-asan: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVINET_SANITIZE=ON
+	cmake --build $(ASAN_BUILD)
+	$(call run-tests,$(ASAN_BUILD))
+
+# libFuzzer targets for the configuration file, the typed dates and hours and the credential
+# encoding, each for FUZZ_SECONDS (60) from its seed corpus (scripts/fuzz.sh).
+test-fuzz:
+	scripts/fuzz.sh
 
 # A release build of its own, then the measurements (bench/run-bench.sh); the whole of it is
 # timed, the build included.

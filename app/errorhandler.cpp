@@ -5,6 +5,8 @@
 #include "data/format.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
+#include "platform/privatefile.h"
+#include "platform/thrownstack.h"
 #include "reports/progress.h"
 
 #include <QCoreApplication>
@@ -12,39 +14,34 @@
 #include <QFile>
 #include <QTextStream>
 
-#include <execinfo.h>
-
 namespace {
 
-QString StackText()
+// Where the error was raised; the handler's own stack when that is not known.
+QString StackText(const std::exception &error)
 {
-    void *frames[48];
-    const int count = backtrace(frames, 48);
-    char **symbols = backtrace_symbols(frames, count);
-    QStringList lines;
-    for (int i = 0; i < count && symbols; ++i)
-        lines << QStringLiteral("    ") + QString::fromLocal8Bit(symbols[i]);
-    std::free(symbols);
-    return lines.join(u'\n');
+    QStringList frames = ThrownStack(&error);
+    if (frames.isEmpty())
+        frames = CurrentStack();
+    return QStringLiteral("    ") + frames.join(QStringLiteral("\n    "));
 }
 
-void WriteErrorLog(const QString &command, const QString &message)
+void WriteErrorLog(const QString &command, const QString &message, const std::exception &error)
 {
     const QString path = ErrorLogPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    if (!file.open(QIODevice::Append | QIODevice::Text))
+    if (!OpenPrivate(file, QIODevice::Append | QIODevice::Text))
         return; // the message has been shown; a log that cannot be written must not hide it
     QTextStream out(&file);
     out << FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), Now()) << "  " << command << '\n'
         << "  " << QString(message).replace(u'\r', u'\n').replace(u'\n', QStringLiteral("\n  ")) << '\n'
-        << StackText() << "\n\n";
+        << StackText(error) << "\n\n";
 }
 
-void Report(const QString &command, const QString &message)
+void Report(const QString &command, const QString &message, const std::exception &error)
 {
     ShowMessage(message);
-    WriteErrorLog(command, message);
+    WriteErrorLog(command, message, error);
 }
 
 } // namespace
@@ -65,11 +62,11 @@ bool RunGuarded(const QString &command, const std::function<void()> &body)
     } catch (const BuildInterrupted &) {
         ShowMessage(BuildInterrupted::message()); // the user's own request, not a fault to log
     } catch (const DatabaseError &error) {
-        Report(command, error.message());
+        Report(command, error.message(), error);
     } catch (const ConversionError &error) {
-        Report(command, error.message());
+        Report(command, error.message(), error);
     } catch (const std::exception &error) {
-        Report(command, QString::fromUtf8(error.what()));
+        Report(command, QString::fromUtf8(error.what()), error);
     }
     return false;
 }

@@ -108,9 +108,18 @@ void Form1::makeMemo2Menu()
 
 void Form1::SetFinancialAccess(bool enabled)
 {
+    financialAccess_ = enabled;
     ui->GroupBox9->setEnabled(enabled);
     ui->BitBtn25->setEnabled(enabled);
     ui->BitBtn26->setEnabled(enabled);
+}
+
+bool Form1::FinancialRefused()
+{
+    if (financialAccess_)
+        return false;
+    ShowMessage(QStringLiteral("O usuário %1 não tem acesso aos relatórios financeiros.").arg(AppSession().SessionUser));
+    return true;
 }
 
 bool Form1::Create(const QString &exeFolder)

@@ -118,6 +118,9 @@ private:
     void flushProgress();
     void KeepAnsweringWhileWorking();
     void SetFinancialAccess(bool enabled);
+    // A financial report asked for by a user without the financial letter: says so, true.
+    // Checked where the builds start, whatever way led there (a button, Enter, a script).
+    bool FinancialRefused();
     void wireReportCommands();
     void ClosePanels(std::initializer_list<QWidget *> panels);
     void ShowPanel(QWidget *panel, int code, const QRect &place);
@@ -166,6 +169,7 @@ private:
     std::unique_ptr<Ui::Form1> ui;
 
     bool signedIn_ = false;
+    bool financialAccess_ = false;
     bool building_ = false;
     const CatalogueEntry *opener_ = nullptr; // the report button that opened the panel
     bool stopRequested_ = false;  // the running build stops at its next row

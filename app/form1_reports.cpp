@@ -123,7 +123,7 @@ void Form1::wireReportCommands()
 
 void Form1::OpenReport(const CatalogueEntry &entry)
 {
-    if (building_)
+    if (building_ || (entry.financial && FinancialRefused()))
         return;
     if (entry.panel == ReportPanel::Own) {
         if (entry.button == QLatin1String("BitBtn20"))
@@ -352,12 +352,16 @@ void Form1::MontarPeriodo3()
         return;
     }
     case 2:
+        if (FinancialRefused())
+            return;
         BuildCashMovementByPaymentMethod(DM(), ParseShortDate(ui->MaskEdit3->maskedText()),
                                          ParseShortDate(ui->MaskEdit4->maskedText()));
         RM().ApplyPageSettings();
         RM().RunReport(QStringLiteral("MovCaixaFP"));
         return;
     case 3:
+        if (FinancialRefused())
+            return;
         ShowAverageTicket(ParseShortDate(ui->MaskEdit3->maskedText()), ParseShortDate(ui->MaskEdit4->maskedText()));
         return;
     default:

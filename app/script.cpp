@@ -159,14 +159,14 @@ int ScriptRunner::run()
                 continue;
             const QString command = line.section(u' ', 0, 0);
             const QString rest = line.section(u' ', 1).trimmed();
-            NoteInStatementLog(QStringLiteral("# line %1: %2").arg(lineNo_).arg(line));
+            NoteInStatementLog(QStringLiteral("# line %1: %2").arg(lineNo_).arg(shownLine(line)));
             if (timer_)
                 timer_->begin();
             const bool goOn = perform(command, rest);
             if (goOn)
                 QApplication::processEvents();
             if (timer_)
-                Print(QStringLiteral("TIMING: line %1 %2 %3").arg(lineNo_).arg(timer_->end(), line));
+                Print(QStringLiteral("TIMING: line %1 %2 %3").arg(lineNo_).arg(timer_->end(), shownLine(line)));
             if (!goOn)
                 return 0; // the user ended the program
         }
@@ -183,6 +183,21 @@ QObject *ScriptRunner::find(const QString &name) const
     if (name == u"Form1")
         return &form_;
     return form_.findChild<QObject *>(name);
+}
+
+bool ScriptRunner::isPasswordEdit(QObject *control) const
+{
+    const auto *edit = qobject_cast<QLineEdit *>(control);
+    return edit && edit->echoMode() != QLineEdit::Normal;
+}
+
+// The line as the logs may show it: what is typed into a password edit is hidden.
+QString ScriptRunner::shownLine(const QString &line) const
+{
+    const QString name = line.section(u' ', 1).trimmed().section(u' ', 0, 0);
+    if (line.section(u' ', 0, 0) != u"type" || !isPasswordEdit(find(name)))
+        return line;
+    return QStringLiteral("type ") + name + QStringLiteral(" ***");
 }
 
 bool ScriptRunner::reachable(QObject *control) const
@@ -397,7 +412,7 @@ void ScriptRunner::dump(const QString &name, QObject *control)
         else if (auto *mask = qobject_cast<MaskEdit *>(widget))
             text = mask->maskedText();
         else if (auto *edit = qobject_cast<QLineEdit *>(widget))
-            text = edit->text();
+            text = isPasswordEdit(edit) ? edit->displayText() : edit->text(); // a password as the window shows it
         else if (auto *label = qobject_cast<QLabel *>(widget))
             text = label->text();
         else if (auto *box = qobject_cast<QGroupBox *>(widget))

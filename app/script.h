@@ -29,6 +29,8 @@ public:
 private:
     bool perform(const QString &command, const QString &rest);
     QObject *find(const QString &name) const;
+    bool isPasswordEdit(QObject *control) const;
+    QString shownLine(const QString &line) const;
     bool reachable(QObject *control) const;
     void click(QObject *control, bool twice);
     void type(QWidget *control, const QString &text);

@@ -105,12 +105,17 @@ bool ReadIniSettings(Settings &settings, const QString &exeFolder, const QString
     const std::optional<QString> text = IniText(bytes);
     if (!text)
         throw unreadable(QStringLiteral("O arquivo não é de texto."));
-    for (QString line : text->split(u'\n')) {
+    ApplyIniText(settings, *text);
+    return true;
+}
+
+void ApplyIniText(Settings &settings, const QString &text)
+{
+    for (QString line : text.split(u'\n')) {
         if (line.endsWith(u'\r'))
             line.chop(1);
         ApplyIniLine(settings, line);
     }
-    return true;
 }
 
 QString UserConfigFolder()

@@ -39,6 +39,8 @@ extern const QString CommissionPctLabel;
 QString TrimSpaces(const QString &text);
 // Takes one line of the file into the settings; a line with no known label is ignored.
 void ApplyIniLine(Settings &settings, const QString &line);
+// Takes every line of the file's text (lines end with LF or CR LF).
+void ApplyIniText(Settings &settings, const QString &text);
 // Reads exeFolder + ZEPHIRON.INI. A missing file shows its message and returns false:
 // the program must end then. A file that exists but cannot be read (no permission, a
 // folder, not text) raises ConfigurationError naming the file and the reason.

@@ -2,6 +2,7 @@
 
 #include "data/format.h"
 #include "platform/answering.h"
+#include "platform/privatefile.h"
 
 #include <QFile>
 #include <optional>
@@ -100,7 +101,7 @@ private:
         if (path.isEmpty())
             return;
         file_.setFileName(path);
-        file_.open(QIODevice::WriteOnly | QIODevice::Append);
+        OpenPrivate(file_, QIODevice::WriteOnly | QIODevice::Append);
     }
     void write(const QByteArray &text)
     {

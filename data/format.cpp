@@ -133,8 +133,9 @@ bool ParseNumberPart(const QString &part, int *out)
     const QString t = part.trimmed();
     if (t.isEmpty())
         return false;
+    // Plain digits only: another script's digits ("٢٦") would convert to 0.
     for (QChar c : t)
-        if (!c.isDigit())
+        if (c < u'0' || c > u'9')
             return false;
     *out = t.toInt();
     return true;

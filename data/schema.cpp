@@ -94,15 +94,18 @@ void CreateDatabaseFile(const DatabaseTarget &target, const QString &user, const
     if (target.embedded() || IsLocalHost(target.host))
         QDir().mkpath(QFileInfo(target.file).absolutePath());
     const QString where = target.embedded() ? target.file : target.host + u':' + target.file;
-    const QString sql = QStringLiteral("CREATE DATABASE '%1' USER '%2' PASSWORD '%3' PAGE_SIZE 8192 "
-                                       "DEFAULT CHARACTER SET WIN1252")
-                            .arg(SqlQuote(where), SqlQuote(user), SqlQuote(password));
-    const QByteArray bytes = sql.toUtf8();
+    const auto statement = [&](const QString &shownPassword) {
+        return QStringLiteral("CREATE DATABASE '%1' USER '%2' PASSWORD '%3' PAGE_SIZE 8192 "
+                              "DEFAULT CHARACTER SET WIN1252")
+            .arg(SqlQuote(where), SqlQuote(user), SqlQuote(shownPassword));
+    };
+    const QByteArray bytes = statement(password).toUtf8();
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
     isc_tr_handle transaction = 0;
+    // The statement an error carries may reach a log: without the password.
     if (isc_dsql_execute_immediate(status, &db, &transaction, 0, bytes.constData(), 3, nullptr))
-        throw DatabaseError(StatusText(status), sql);
+        throw DatabaseError(StatusText(status), statement(QStringLiteral("***")));
     isc_detach_database(status, &db);
 }
 

@@ -3,6 +3,7 @@
 #include "output/reportpainter.h"
 #include "platform/launcher.h"
 #include "platform/messages.h"
+#include "platform/privatefile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,6 +22,7 @@ void SaveCsvFile(const QString &path, const QStringList &lines)
         bytes += line.toUtf8() + "\r\n";
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error(WriteFailedMessage(path, file.errorString()).toStdString());
+    MakePrivate(path);
 }
 
 void OpenInSpreadsheet(const QString &program, const QString &file)

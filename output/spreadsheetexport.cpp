@@ -8,6 +8,7 @@
 #include "output/workbook.h"
 #include "platform/launcher.h"
 #include "platform/messages.h"
+#include "platform/privatefile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -375,6 +376,9 @@ QString WriteWorkbook(DataModule &dm, ProgressDisplay &progress, ReportWorkflow 
     const QString path =
         request.scriptedFile.isEmpty() ? NewSpreadsheetPath(workflow.ReportTitle) : request.scriptedFile;
     sheet.save(path);
+    // A spreadsheet in the program's own folder holds client data: for this account alone.
+    if (request.scriptedFile.isEmpty())
+        MakePrivate(path);
     return path;
 }
 

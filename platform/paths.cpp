@@ -50,7 +50,8 @@ QString SharesRoot()
 
 bool IsLocalHost(const QString &host)
 {
-    const QString h = host.trimmed().toLower();
+    // A database string may name the port too ("127.0.0.1/3065"): the machine is what comes before it.
+    const QString h = host.section(u'/', 0, 0).trimmed().toLower();
     return h.isEmpty() || h == u"localhost" || h == u"127.0.0.1" || h == QSysInfo::machineHostName().toLower();
 }
 

@@ -12,6 +12,7 @@ QString SharesRoot();
 // differ only in case meet. Anything that is not a Windows path is returned as it is.
 QString MapWindowsPath(const QString &windowsPath);
 
+// host may carry a port, as in a database string ("127.0.0.1/3065").
 bool IsLocalHost(const QString &host);
 
 // A database string "host:path": an empty host is the embedded engine on the mapped file;

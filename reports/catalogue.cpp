@@ -77,9 +77,9 @@ const CatalogueEntry Catalogue[] = {
 
     // Financeiro
     {.button = "BitBtn26", .panel = ReportPanel::Periodo3, .code = 3, .title = "Ticket médio pedidos quitados",
-     .output = ReportOutput::TextView, .builder = Builder::Ready},
+     .output = ReportOutput::TextView, .builder = Builder::Ready, .financial = true},
     {.button = "BitBtn25", .panel = ReportPanel::Periodo3, .code = 2, .title = "Mov. Caixa por F. de Pagto",
-     .output = ReportOutput::Report, .report = "MovCaixaFP", .builder = Builder::Ready},
+     .output = ReportOutput::Report, .report = "MovCaixaFP", .builder = Builder::Ready, .financial = true},
 
     // Comissões; their "-> Excel" is never enabled
     {.button = "BitBtn27", .panel = ReportPanel::Periodo3Held, .code = 12, .title = "Com base na Margem de Contribu",

@@ -44,6 +44,7 @@ struct CatalogueEntry {
     const char *report = nullptr; // the report of the report project, when output is Report
     bool closesCDS2 = false;
     Builder builder = Builder::Later;
+    bool financial = false;       // only for users with the financial letter
 };
 
 std::span<const CatalogueEntry> ReportCatalogue();

@@ -3,6 +3,7 @@
 #include "data/format.h"
 #include "data/staging.h"
 #include "platform/paths.h"
+#include "platform/privatefile.h"
 #include "reports/userperiod.h"
 
 #include <QDir>
@@ -174,7 +175,7 @@ bool AppendDiagnosticLine(const QString &line)
     const QString path = StatementDiagnosticFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!OpenPrivate(file, QIODevice::WriteOnly | QIODevice::Append))
         return false;
     const QByteArray bytes = line.toUtf8() + "\r\n";
     return file.write(bytes) == bytes.size();

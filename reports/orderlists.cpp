@@ -6,6 +6,7 @@
 #include "reports/userperiod.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/privatefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,7 +96,7 @@ bool WriteDiagnosticFile(const QString &statement)
     const QString path = DiagnosticFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    if (!OpenPrivate(file, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return false;
     const QByteArray line = statement.toUtf8() + '\n';
     return file.write(line) == line.size() && file.flush();

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/privatefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +40,7 @@ const QString FilePattern = QStringLiteral("##,###,##0.000000");
 void WriteTextFile(const QString &path, const QStringList &lines)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!OpenPrivate(file, QIODevice::WriteOnly | QIODevice::Truncate))
         CannotWrite(path, file.errorString());
     QByteArray bytes;
     for (const QString &line : lines)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need.
 # As root it installs what is missing; otherwise it prints the one line to run.
+# Packages given as arguments are wanted too (make test-fuzz adds clang's).
 set -euo pipefail
 packages=(
   cmake ninja-build g++ make iproute2 procps
@@ -9,6 +10,7 @@ packages=(
   libxlsxwriter-dev
   poppler-utils unzip xvfb xauth fonts-dejavu-core fonts-liberation2
   dpkg-dev desktop-file-utils man-db
+  "$@"
 )
 missing=()
 for p in "${packages[@]}"; do

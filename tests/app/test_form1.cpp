@@ -202,6 +202,14 @@ private Q_SLOTS:
             }
             if (entry.panel == ReportPanel::None)
                 continue; // acts at once: tested with its report
+            if (entry.financial) {
+                // Nobody with the financial letter has signed in: refused (test_access has
+                // the panels of a user who may).
+                QCOMPARE(messages->messages.size(), 1);
+                QVERIFY2(messages->messages[0].endsWith("não tem acesso aos relatórios financeiros."), entry.button);
+                QVERIFY(ctl<QWidget>("PainelPeriodo3")->property("Tag").toInt() != entry.code);
+                continue;
+            }
             QVERIFY2(messages->messages.isEmpty(), entry.button);
             if (entry.panel == ReportPanel::Own && QLatin1String(entry.button) == "BitBtn29") {
                 // The inactive clients' period panel, on the tab behind, with its code; the

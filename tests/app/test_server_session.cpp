@@ -93,8 +93,10 @@ private Q_SLOTS:
         const QString state = qEnvironmentVariable("KORVINET_TEST_SERVER_STATE");
         if (state.isEmpty())
             QSKIP("the test server's state folder is not known (make test sets KORVINET_TEST_SERVER_STATE)");
+        // Started again on its own port: the host is "127.0.0.1/PORT".
+        const QString port = TestServerHost().section(u'/', 1, 1);
         const auto server = [&](const QString &action) {
-            return QProcess::execute(TEST_SERVER_SCRIPT, {action, state}) == 0;
+            return QProcess::execute(TEST_SERVER_SCRIPT, {action, state, port}) == 0;
         };
         CentralWindow window(*central);
         Form1 &form = *window.form;

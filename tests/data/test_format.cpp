@@ -85,6 +85,7 @@ private Q_SLOTS:
         QTest::newRow("month 13") << "12/13/24";
         QTest::newRow("half typed") << "12/0 /  ";
         QTest::newRow("nothing") << "";
+        QTest::newRow("another script's digits") << QString::fromUtf8("01/01/٢٦");
     }
     void invalidDates()
     {

@@ -52,6 +52,8 @@ private Q_SLOTS:
                                            << "/srv/c/zephiron/dados/zephiron.bd";
         QTest::newRow("loopback: server") << "127.0.0.1:C:\\zephiron\\Dados\\ZEPHIRON.BD" << "127.0.0.1"
                                           << "/srv/c/zephiron/dados/zephiron.bd";
+        QTest::newRow("server on a port of its own") << "127.0.0.1/3065:C:\\zephiron\\Dados\\ZEPHIRON.BD"
+                                                     << "127.0.0.1/3065" << "/srv/c/zephiron/dados/zephiron.bd";
         QTest::newRow("central server") << "SERVIDOR:C:\\zephiron\\DADOS\\zephiron.bd" << "SERVIDOR"
                                         << "/srv/c/zephiron/dados/zephiron.bd";
         QTest::newRow("bare drive path") << "C:\\ZEPHIRON\\DADOS\\CURVAABC.BD" << ""
@@ -67,6 +69,26 @@ private Q_SLOTS:
         QCOMPARE(target.host, host);
         QCOMPARE(target.file, file);
         QCOMPARE(target.embedded(), host.isEmpty());
+    }
+
+    void localHosts_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("local");
+        QTest::newRow("none: embedded") << "" << true;
+        QTest::newRow("loopback") << "127.0.0.1" << true;
+        QTest::newRow("loopback with a port") << "127.0.0.1/3065" << true;
+        QTest::newRow("localhost with a port") << "LocalHost/3070" << true;
+        QTest::newRow("this machine with a port") << QSysInfo::machineHostName() + "/3065" << true;
+        QTest::newRow("central server") << "SERVIDOR" << false;
+        QTest::newRow("central server with a port") << "SERVIDOR/3050" << false;
+        QTest::newRow("port looks like loopback") << "SERVIDOR/127.0.0.1" << false;
+    }
+    void localHosts()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, local);
+        QCOMPARE(IsLocalHost(host), local);
     }
 
     void windowsCharacterSet()

@@ -124,6 +124,7 @@ private Q_SLOTS:
 
         const QString file = program.folder() + "/zephiron/uso_continuo_01.12.26_09.05.csv";
         QCOMPARE(FileBytes(file), FileBytes(KORVINET_SOURCE_DIR "/tests/reports/uso_continuo.csv"));
+        QCOMPARE(FileMode(file), 0600); // the clients' names and phones
         const QStringList messages = result.with("MESSAGE: ");
         QCOMPARE(messages.size(), 2);
         QVERIFY(messages[0].startsWith("O arquivo do Excel (" + file + ") foi gerado com sucesso! \\r"));

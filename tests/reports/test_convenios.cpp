@@ -283,6 +283,7 @@ private Q_SLOTS:
         QVERIFY(progress.log.contains("Valor Total: 35,00"));
         QFile written(file);
         QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(FileMode(file), 0600); // it describes a client's order
         const QStringList lines = QString::fromUtf8(written.readAll()).split("\r\n");
         QCOMPARE(lines.size(), 4);
         QCOMPARE(lines[0], QString(" "));

@@ -239,6 +239,7 @@ private Q_SLOTS:
         QFile file(diag);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(file.readAll()).startsWith("select pedidos.Estacao, pedidos.Npedido, pedidos.Nome"));
+        QCOMPARE(FileMode(diag), 0600);
         // The build stopped cleanly: the window is usable again.
         QVERIFY(result.with("DUMP PainelTermometro ").first().startsWith("visible=0"));
     }

@@ -258,6 +258,7 @@ private Q_SLOTS:
         QCOMPARE(builtCsv.size(), 1 + 6);
         // The last build's query, as one line.
         const QStringList query = FileText(fixture->folder() + "/zephiron/sql.txt").split("\r\n");
+        QCOMPARE(FileMode(fixture->folder() + "/zephiron/sql.txt"), 0600);
         QCOMPARE(query.size(), 2);
         QVERIFY(query[0].contains("and (p.datapedido between '11/01/26' and '12/01/26') and "));
         QCOMPARE(query[1], QString());

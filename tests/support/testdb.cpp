@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 namespace {
 int counter = 0;
 }
@@ -24,6 +26,14 @@ TestDatabase::TestDatabase(const QString &host, bool withSchema)
     db_->configure(MainConnectionParams(databaseString_));
     if (withSchema)
         CreateSchema(*db_);
+}
+
+int FileMode(const QString &path)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return -1;
+    return int(status.st_mode & 0777);
 }
 
 QString TestServerHost()

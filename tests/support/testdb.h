@@ -22,3 +22,6 @@ private:
 
 // The host of the test server (KORVINET_TEST_SERVER), empty when none was started.
 QString TestServerHost();
+
+// The permission bits of a file as ls shows them in octal (0600: its owner alone); -1 when missing.
+int FileMode(const QString &path);
