@@ -144,8 +144,16 @@ ApplyErrorAction DataModule::RetryOnTakenKey(ClientDataset &dataset, KeyCounter 
     if (!IsDuplicateKeyError(error))
         return ApplyErrorAction::Raise;
     const int refused = dataset.integer(field);
+    const int highestGiven = counter.known ? counter.lastGiven : 0;
     counter.known = false;
     GiveNextKey(dataset, counter, field);
+    // Rows held back to be sent together already carry the keys after the refused one, and
+    // this workstation's own rows are not yet among the committed ones the maximum reads:
+    // the new key passes every key this build has given.
+    if (counter.lastGiven <= highestGiven) {
+        counter.lastGiven = highestGiven + 1;
+        dataset.setValue(field, counter.lastGiven);
+    }
     // Another workstation took the key: the fresh maximum gives a new one. The same key
     // again means the conflict is not about the key.
     return dataset.integer(field) > refused ? ApplyErrorAction::Retry : ApplyErrorAction::Raise;

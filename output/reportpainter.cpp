@@ -3,6 +3,7 @@
 #include "platform/answering.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QFileInfo>
 #include <QDir>
 #include <QPageLayout>
@@ -19,6 +20,13 @@ namespace {
 QRectF ToDevice(const QRectF &mm, double dotsPerMm)
 {
     return QRectF(mm.x() * dotsPerMm, mm.y() * dotsPerMm, mm.width() * dotsPerMm, mm.height() * dotsPerMm);
+}
+
+bool FitsIn(const QFontMetricsF &metrics, const QRectF &rect, const QString &text, bool wrap)
+{
+    const QRectF needed = wrap ? metrics.boundingRect(rect, Qt::TextWordWrap, text)
+                               : QRectF(0, 0, metrics.horizontalAdvance(text), metrics.height());
+    return needed.width() <= rect.width() && needed.height() <= rect.height();
 }
 
 void PaintOp(QPainter &painter, const DrawOp &op, double dotsPerMm, const QString &pages)
@@ -54,7 +62,12 @@ void PaintOp(QPainter &painter, const DrawOp &op, double dotsPerMm, const QStrin
     text.replace(PagesToken, pages);
     QTextOption option(op.align | (op.wrap ? Qt::AlignTop : Qt::AlignVCenter));
     option.setWrapMode(op.wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
-    // Long texts are clipped to their field unless the field wraps.
+    // Long texts are clipped to their field. A clip costs every text a path and two state
+    // changes in a PDF page, so only a text that does not fit gets one.
+    if (FitsIn(QFontMetricsF(painter.font(), painter.device()), rect, text, op.wrap)) {
+        painter.drawText(rect, text, option);
+        return;
+    }
     painter.save();
     painter.setClipRect(rect);
     painter.drawText(rect, text, option);

@@ -68,10 +68,11 @@ private Q_SLOTS:
         form.control<QPushButton>("BitBtn6")->click();
         form.control<MaskEdit>("MaskEdit1")->setText("01/11/26");
         form.control<MaskEdit>("MaskEdit2")->setText("30/11/26");
-        // Asked for once the build has written rows (the gauge has moved).
+        // Asked for once the build has written rows: the gauge at the second order means the
+        // first one is posted.
         QTimer asker;
         QObject::connect(&asker, &QTimer::timeout, &form, [&] {
-            if (form.control<PieGauge>("Termometro")->progress() == 0)
+            if (form.control<PieGauge>("Termometro")->progress() < 2)
                 return;
             asker.stop();
             if (request == "close")

@@ -179,6 +179,9 @@ private Q_SLOTS:
                 dm->ListPed.setValue("USUARIO", dm == &first ? "ANA" : "BRUNO");
                 dm->ListPed.post();
             }
+        // The rows held back go to the server: the second's keys meet the first's there.
+        for (DataModule *dm : {&first, &second})
+            dm->sqlcon1.commit();
         QCOMPARE(count("select count(*) N from RP_LISTPED"), 6);
         QCOMPARE(count("select count(distinct CODLISTPED) N from RP_LISTPED"), 6);
         QCOMPARE(count("select count(*) N from RP_LISTPED where USUARIO = 'ANA'"), 3);
