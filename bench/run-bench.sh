@@ -9,7 +9,7 @@
 # every build. Prints one table of medians and keeps it in $BENCH_BUILD/bench-run/table.md.
 #
 #   BENCH_BUILD   the release build to measure (default build-bench)
-#   BENCH_RUNS    runs of every measurement (default 3)
+#   BENCH_RUNS    runs of every measurement (default 2: three would pass the half hour)
 #   BENCH_ORDERS  orders of the benchmark database (default 100000)
 #   BENCH_ONLY    names of the builders to run (default all; see the list below)
 set -euo pipefail
@@ -17,7 +17,7 @@ trap 'echo "run-bench.sh: falhou na linha $LINENO" >&2' ERR
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${BENCH_BUILD:-$root/build-bench}" && pwd)
-runs=${BENCH_RUNS:-3}
+runs=${BENCH_RUNS:-2}
 orders=${BENCH_ORDERS:-100000}
 data=$build/bench-data # the benchmark database, made once and kept
 work=$build/bench-run  # this run's program folders, drive C, logs and outputs

@@ -464,10 +464,16 @@ QStringList Database::columnsOf(const QString &sql)
 
 int Database::execute(const QString &sql)
 {
+    return execute(sql, {sql});
+}
+
+int Database::execute(const QString &sql, const QStringList &loggedAs)
+{
     open();
     sendHeldRows();
     if (StatementLogOn())
-        StatementLog::instance().statement(target(), sql);
+        for (const QString &statement : loggedAs)
+            StatementLog::instance().statement(target(), statement);
     QSqlQuery q(connection());
     if (!WhileAnswering([&] { return q.exec(sql); }))
         fail(q.lastError(), sql);

@@ -150,6 +150,8 @@ public:
     QStringList columnsOf(const QString &sql);
     // Runs a statement without rows and returns the number of rows it changed.
     int execute(const QString &sql);
+    // The same, written in the statement log as the given statements (those of a block).
+    int execute(const QString &sql, const QStringList &loggedAs);
     PreparedStatement prepare(const QString &sql);
 
     void begin();

@@ -1,5 +1,6 @@
 #include "platform/answering.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -31,8 +32,21 @@ public:
         std::lock_guard lock(mutex_);
         work_ = &work;
         done_ = false;
+        finishedFlag_.store(false, std::memory_order_release);
         failure_ = nullptr;
         wake_.notify_one();
+    }
+
+    // Most statements take well under a millisecond: looking for their end a few hundred
+    // times costs less than sleeping and being woken.
+    bool doneSoon()
+    {
+        for (int i = 0; i < 200; ++i) {
+            if (finishedFlag_.load(std::memory_order_acquire))
+                return true;
+            std::this_thread::yield();
+        }
+        return false;
     }
 
     // True once the work is done; waits at most the given time for it.
@@ -64,6 +78,7 @@ private:
             work_ = nullptr;
             failure_ = failure;
             done_ = true;
+            finishedFlag_.store(true, std::memory_order_release);
             finished_.notify_one();
         }
     }
@@ -73,6 +88,7 @@ private:
     std::condition_variable finished_;
     const std::function<void()> *work_ = nullptr;
     bool done_ = true;
+    std::atomic<bool> finishedFlag_{true};
     std::exception_ptr failure_;
     std::thread thread_;
 };
@@ -111,8 +127,10 @@ void RunWhileAnswering(const std::function<void()> &work)
     // Whatever happens while answering, the work is waited for before leaving: it uses
     // what the caller owns.
     std::exception_ptr answeringFailure;
-    while (!worker.waitFor(std::chrono::milliseconds(5))) {
-        if (answeringFailure)
+    bool done = worker.doneSoon();
+    while (!done) {
+        done = worker.waitFor(std::chrono::milliseconds(5));
+        if (done || answeringFailure)
             continue;
         try {
             KeepAnswering();

@@ -2,6 +2,8 @@
 
 #include "data/format.h"
 #include "data/staging.h"
+#include "data/statementbatch.h"
+#include "platform/answering.h"
 #include "platform/messages.h"
 
 #include <algorithm>
@@ -188,6 +190,8 @@ bool BuildCommissionReport(DataModule &dm, CommissionDisplay &display, const Com
                     + FormatDate(QStringLiteral("dd/mm/yy"), request.final));
     display.AddLine(QString(51, u' '));
     dm.sqlcon1.execute(QStringLiteral("Delete from RELCOMISSAO"));
+    // A formula's row is one statement of many to a round trip; a refused one is still named.
+    StatementBatch rows(dm.sqlcon1, [&dm](const QString &statement) { ExecuteOrShow(dm.sqlcon1, statement); });
 
     // Each attendant's total is kept only while his formulas are read: no limit on how many
     // attendants a period has.
@@ -208,10 +212,11 @@ bool BuildCommissionReport(DataModule &dm, CommissionDisplay &display, const Com
         for (formulas.first(); !formulas.eof(); formulas.next()) {
             const Formula formula = ReadFormula(formulas, request.realGainCommissionPct);
             display.AddLine(formula.line());
+            KeepAnswering(); // an attendant may have thousands of formulas
             if (!formula.counts())
                 continue;
             total += formula.commission;
-            ExecuteOrShow(dm.sqlcon1, formula.insert(attendant));
+            rows.add(formula.insert(attendant));
             staging.keepFresh();
         }
         display.AddLine(ColumnRuler);

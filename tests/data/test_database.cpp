@@ -4,6 +4,7 @@
 #include "data/connections.h"
 #include "data/format.h"
 #include "data/schema.h"
+#include "data/statementbatch.h"
 #include "tests/support/testdb.h"
 
 #include <QElapsedTimer>
@@ -183,6 +184,35 @@ private Q_SLOTS:
         post(21, QStringLiteral("Fechado"));
         staged.close();
         QCOMPARE(db.query("select count(*) N from RP_LISTPED where CODLISTPED in (20, 21)")[0].integer("N"), 1);
+    }
+
+    // Statements sent fifty to a block: the next statement sees them, and a refused one is
+    // handed to sendAlone with the others, which still arrive.
+    void batchedStatementsKeepTheirOrderAndTheirRefusals()
+    {
+        auto t = fresh();
+        Database &db = t->db();
+        QStringList refused;
+        StatementBatch batch(db, [&](const QString &statement) {
+            try {
+                db.execute(statement);
+            } catch (const DatabaseError &) {
+                refused << statement;
+            }
+        }, 3);
+        const auto insert = [](int key) {
+            return QStringLiteral("INSERT INTO RP_LISTPED (CODLISTPED, CLIENTE) VALUES (%1, 'D''Ávila %1')").arg(key);
+        };
+        batch.add(insert(1));
+        batch.add(insert(2));
+        QCOMPARE(db.query("select count(*) N from RP_LISTPED")[0].integer("N"), 2);
+        batch.add(insert(3));
+        batch.add(insert(3)); // taken
+        batch.add(insert(4)); // the third of a block: sent now
+        QCOMPARE(refused, QStringList{insert(3)});
+        QCOMPARE(db.query("select count(*) N from RP_LISTPED")[0].integer("N"), 4);
+        QCOMPARE(db.query("select CLIENTE from RP_LISTPED where CODLISTPED = 4")[0].text("CLIENTE"),
+                 QString::fromUtf8("D'Ávila 4"));
     }
 
     void rollbackLeavesNothing()
