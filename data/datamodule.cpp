@@ -179,7 +179,15 @@ void DataModule::wireKeys()
     // server's round trips few while a statement's parameters stay small.
     ListPed.holdInserts(16);
 
-    FeConv.onApplyError = [this](ClientDataset &, const DatabaseError &error) {
+    // Several users stage statement rows in RP_FECONV at once: the keys are counted from the
+    // table's maximum, never from 1, and are kept across the per-row closes of a build.
+    feConvKeys_ = {QStringLiteral("Select Max(CODIGO) as MAIOR from RP_FECONV"), QStringLiteral("MAIOR")};
+    FeConv.afterInsert = [this](ClientDataset &d) { GiveNextKey(d, feConvKeys_, QStringLiteral("CODIGO")); };
+    FeConv.onApplyError = [this](ClientDataset &d, const DatabaseError &error) {
+        // Only a key this counter gave is taken again; any other refusal is the row's own.
+        if (IsDuplicateKeyError(error) && feConvKeys_.known && d.integer("CODIGO") == feConvKeys_.lastGiven
+            && RetryOnTakenKey(d, feConvKeys_, QStringLiteral("CODIGO"), error) == ApplyErrorAction::Retry)
+            return ApplyErrorAction::Retry;
         WriteFeConvDiagnostic(error);
         return ApplyErrorAction::Ignore;
     };
