@@ -179,8 +179,8 @@ void DataModule::wireKeys()
     // server's round trips few while a statement's parameters stay small.
     ListPed.holdInserts(16);
 
-    // Several users stage statement rows in RP_FECONV at once: the keys are counted from the
-    // table's maximum, never from 1, and are kept across the per-row closes of a build.
+    // Several users keep statement rows in RP_FECONV: the keys are counted on from the
+    // table's maximum, read once, not from 1; the builds close the dataset at every row.
     feConvKeys_ = {QStringLiteral("Select Max(CODIGO) as MAIOR from RP_FECONV"), QStringLiteral("MAIOR")};
     FeConv.afterInsert = [this](ClientDataset &d) { GiveNextKey(d, feConvKeys_, QStringLiteral("CODIGO")); };
     FeConv.onApplyError = [this](ClientDataset &d, const DatabaseError &error) {
