@@ -179,7 +179,15 @@ void DataModule::wireKeys()
     // server's round trips few while a statement's parameters stay small.
     ListPed.holdInserts(16);
 
-    FeConv.onApplyError = [this](ClientDataset &, const DatabaseError &error) {
+    // Several users keep statement rows in RP_FECONV: the keys are counted on from the
+    // table's maximum, read once, not from 1; the builds close the dataset at every row.
+    feConvKeys_ = {QStringLiteral("Select Max(CODIGO) as MAIOR from RP_FECONV"), QStringLiteral("MAIOR")};
+    FeConv.afterInsert = [this](ClientDataset &d) { GiveNextKey(d, feConvKeys_, QStringLiteral("CODIGO")); };
+    FeConv.onApplyError = [this](ClientDataset &d, const DatabaseError &error) {
+        // Only a key this counter gave is taken again; any other refusal is the row's own.
+        if (IsDuplicateKeyError(error) && feConvKeys_.known && d.integer("CODIGO") == feConvKeys_.lastGiven
+            && RetryOnTakenKey(d, feConvKeys_, QStringLiteral("CODIGO"), error) == ApplyErrorAction::Retry)
+            return ApplyErrorAction::Retry;
         WriteFeConvDiagnostic(error);
         return ApplyErrorAction::Ignore;
     };

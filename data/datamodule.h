@@ -87,6 +87,7 @@ private:
     KeyCounter paramEspKeys_;
     KeyCounter listEntrKeys_;
     KeyCounter listPedKeys_;
+    KeyCounter feConvKeys_;
 };
 
 // The data module of the running program, created first at start-up.

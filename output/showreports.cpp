@@ -8,9 +8,14 @@ QString NoDataMessage(int number)
     return QStringLiteral("(%1) Dados não encontrados para gerar o relatório.").arg(number);
 }
 
-QString DeliveriesFilter(const QString &sessionUser)
+QString OwnRowsFilter(const QString &sessionUser)
 {
     return "(UPPER(USUARIO) = '" + SqlQuote(sessionUser.toUpper()) + "')";
+}
+
+QString DeliveriesFilter(const QString &sessionUser)
+{
+    return OwnRowsFilter(sessionUser);
 }
 
 QString OrderListFilter(const QString &sessionUser, const QString &reportTitle)
@@ -98,7 +103,12 @@ void ShowStatementReport(const ReportViewer &viewer, int periodoCode, int period
             "select CODIGO, USUARIO, CONVENIO, CLIENTE, TELEFONE, PEDIDO, DATA, FORMULA, QDE, PRUNIT, PRTOTAL, "
             "DATAINICIAL, DATAFINAL, TOTQDE, TOTVALOR, OBSERVACAO from RP_FECONV order by SUBSTRING(FORMULA FROM 7 "
             "FOR 2)||SUBSTRING(FORMULA FROM 4 FOR 2)||SUBSTRING(FORMULA FROM 1 FOR 2)");
-    } else if (!(periodoCode == 2 || periodoCode == 3 || periodoCode == 5 || periodoCode == 6) && periodo3Code == 1) {
+    } else if (periodoCode == 2 || periodoCode == 3 || periodoCode == 5 || periodoCode == 6) {
+        // RP_FECONV keeps every user's last statement or list: the user sees his own.
+        dm.FeConv.close();
+        dm.FeConv.setFilter(OwnRowsFilter(viewer.sessionUser));
+        dm.FeConv.setFiltered(true);
+    } else if (periodo3Code == 1) {
         dm.ComponI.close();
     }
     dm.FeConv.close();

@@ -10,7 +10,9 @@ struct ReportViewer {
     QString reportTitle;
 };
 
-// "(UPPER(USUARIO) = 'U') and OBSERVACAO = 'T'" and the others.
+// "(UPPER(USUARIO) = 'U') and OBSERVACAO = 'T'" and the others; OwnRowsFilter: the rows the
+// signed-in user staged, whatever the report.
+QString OwnRowsFilter(const QString &sessionUser);
 QString DeliveriesFilter(const QString &sessionUser);
 QString OrderListFilter(const QString &sessionUser, const QString &reportTitle);
 QString ContinuousUseFilter(const QString &sessionUser, const QString &reportTitle, const QString &convenioFilter);

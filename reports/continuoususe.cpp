@@ -8,12 +8,12 @@
 
 namespace {
 
-void AppendRow(DataModule &dm, int number, const StatementRequest &request, const ReportWorkflow &workflow)
+// The data module gives CODIGO.
+void AppendRow(DataModule &dm, const StatementRequest &request, const ReportWorkflow &workflow)
 {
     const ClientDataset &formula = dm.CDS2;
     ClientDataset &row = dm.FeConv;
     row.append();
-    row.setValue("CODIGO", number);
     row.setValue("USUARIO", request.sessionUser.left(40));
     row.setValue("OBSERVACAO", workflow.ReportTitle.left(30));
     row.setValue("CLIENTE", formula.value("NOME"));
@@ -81,7 +81,7 @@ void BuildContinuousUseList(DataModule &dm, ProgressDisplay &progress, const Rep
         progress.appendLine(order + " / " + rows.text("NOME"));
         dm.FeConv.openForAppend();
         try {
-            AppendRow(dm, n, request, workflow);
+            AppendRow(dm, request, workflow);
         } catch (const DatabaseError &) {
             ShowMessage(order + " - " + rows.text("NOME"));
         }

@@ -74,11 +74,10 @@ void LogConvenioTotal(ProgressDisplay &progress, double total)
     progress.appendLine(QStringLiteral("   "));
 }
 
-// The columns every statement row takes from the order.
-void SetOrderColumns(ClientDataset &row, const ClientDataset &order, int number, const StatementRequest &request,
+// The columns every statement row takes from the order (the data module gives CODIGO).
+void SetOrderColumns(ClientDataset &row, const ClientDataset &order, const StatementRequest &request,
                      const ReportWorkflow &workflow)
 {
-    row.setValue("CODIGO", number);
     row.setValue("USUARIO", request.sessionUser.left(40));
     row.setValue("OBSERVACAO", workflow.ReportTitle.left(30));
     row.setValue("CONVENIO", order.value("CONVENIO"));
@@ -89,13 +88,13 @@ void SetOrderColumns(ClientDataset &row, const ClientDataset &order, int number,
     row.setValue("DATAFINAL", order.value("DATAFINAL"));
 }
 
-void AppendFormulaRow(DataModule &dm, int number, bool withFormulaNumber, const StatementRequest &request,
+void AppendFormulaRow(DataModule &dm, bool withFormulaNumber, const StatementRequest &request,
                       const ReportWorkflow &workflow)
 {
     const ClientDataset &formula = dm.CDS2;
     ClientDataset &row = dm.FeConv;
     row.append();
-    SetOrderColumns(row, formula, number, request, workflow);
+    SetOrderColumns(row, formula, request, workflow);
     QString order = formula.text("ESTACAO") + u'.' + formula.text("NPEDIDO");
     if (withFormulaNumber)
         order += u'-' + formula.text("NFORMULA");
@@ -119,7 +118,6 @@ void WriteFormulaRows(DataModule &dm, ProgressDisplay &progress, StagingTransact
     dm.FeConv.setCommandText(FeConvColumns + (settled ? "order by CONVENIO, CLIENTE, PEDIDO, FORMULA, CODIGO"
                                                       : "order by CONVENIO, CLIENTE, CODIGO"));
     double grandTotal = 0;
-    int number = 0;
     rows.first();
     for (int n = 1; !rows.eof(); ++n) {
         progress.Step(QStringLiteral("Pedido"), n, count);
@@ -136,7 +134,7 @@ void WriteFormulaRows(DataModule &dm, ProgressDisplay &progress, StagingTransact
                 value += rows.number("PRECOFORMULA");
                 if (settled)
                     dm.FeConv.openForAppend();
-                AppendFormulaRow(dm, ++number, settled, request, workflow);
+                AppendFormulaRow(dm, settled, request, workflow);
                 if (settled)
                     dm.FeConv.close();
                 staging.keepFresh();
@@ -231,7 +229,7 @@ void WriteOrderRows(DataModule &dm, ProgressDisplay &progress, StagingTransactio
         dm.FeConv.openForAppend();
         ClientDataset &row = dm.FeConv;
         row.append();
-        SetOrderColumns(row, rows, number, request, workflow);
+        SetOrderColumns(row, rows, request, workflow);
         row.setValue("PEDIDO", (rows.text("ESTACAO") + u'.' + rows.text("NPEDIDO")).left(15));
         row.setValue("PRUNIT", rows.value("DESCONTO"));
         row.setValue("PRTOTAL", rows.value("PRECOTOTAL"));
@@ -295,7 +293,8 @@ UserPeriod BeginFeConvBuild(DataModule &dm, ProgressDisplay &progress, const QSt
 {
     progress.BeginProgress();
     dm.FeConv.close();
-    dm.sqlcon1.execute(QStringLiteral("delete from RP_FECONV"));
+    // Other users' statements and lists stay: each user's report shows his own rows.
+    dm.sqlcon1.execute("delete from RP_FECONV where USUARIO = '" + SqlQuote(sessionUser) + "'");
     progress.ShowLog();
     progress.appendLine(firstLine);
     // A row the server refuses is described in this build's log.

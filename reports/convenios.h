@@ -15,7 +15,7 @@ struct StatementRequest {
 
 enum class Settlement { Unsettled, Settled };
 
-// The start every RP_FECONV build shares: the progress panel, the emptied staging table,
+// The start every RP_FECONV build shares: the progress panel, the user's staging rows removed,
 // the log's first line, a refused row described in this build's log, and the user's
 // period read afresh.
 UserPeriod BeginFeConvBuild(DataModule &dm, ProgressDisplay &progress, const QString &sessionUser,

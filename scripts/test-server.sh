@@ -3,6 +3,9 @@
 #   test-server.sh start STATEDIR [PORT]   starts the server on 127.0.0.1:PORT (when not given, the
 #                                          first free port from 3065) and writes the port to STATEDIR/port
 #   test-server.sh stop STATEDIR           stops the server this script started there
+# TEST_SERVER_MODE=SuperClassic starts it in shared mode, in which programs that open the same
+# database files with their embedded engine (FIREBIRD=STATEDIR/root, the same lock folder) can
+# work beside it; the default is Firebird's own, Super, which keeps the files to itself.
 # The server belongs to STATEDIR alone: its own configuration (FIREBIRD), its own copy of the
 # security database with the SYSDBA password the program uses, its own lock folder
 # (FIREBIRD_LOCK, else STATEDIR/lock) and its own process name. It stops no other server and
@@ -65,8 +68,8 @@ prepare_root() {
   cp "$system_root/intl/libfbintl.so" "$root/intl/"
   ln -sfn "$system_root/intl/fbintl.conf" "$root/intl/fbintl.conf"
   [ -f "$state/security3.fdb" ] || cp "$security" "$state/security3.fdb"
-  printf 'RemoteServicePort = %s\nRemoteBindAddress = localhost\nSecurityDatabase = %s\n' \
-    "$port" "$state/security3.fdb" >"$root/firebird.conf"
+  printf 'RemoteServicePort = %s\nRemoteBindAddress = localhost\nSecurityDatabase = %s\nServerMode = %s\n' \
+    "$port" "$state/security3.fdb" "${TEST_SERVER_MODE:-Super}" >"$root/firebird.conf"
   printf 'security.db = %s\n' "$state/security3.fdb" >"$root/databases.conf"
 }
 

@@ -71,8 +71,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("code3");
         QTest::addColumn<QString>("convenio");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("convênio por fórmula") << 2 << 0 << "" << "FeConvNaoQuitFormulas:4";
-        QTest::newRow("convênio quitado") << 6 << 0 << "" << "FechamentoConv:4";
+        QTest::newRow("convênio por fórmula: só o usuário") << 2 << 0 << "" << "FeConvNaoQuitFormulas:3";
+        QTest::newRow("convênio quitado: só o usuário") << 6 << 0 << "" << "FechamentoConv:3";
         QTest::newRow("uso contínuo: só o usuário e o título") << 7 << 0 << "" << "UsoContinuo:2";
         QTest::newRow("uso contínuo de um convênio") << 72 << 0 << "Banco do Povo" << "UsoContinuo2:1";
         QTest::newRow("curva ABC") << 0 << 1 << "" << "CurvABC:0";

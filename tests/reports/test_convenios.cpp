@@ -259,8 +259,12 @@ private Q_SLOTS:
     {
         order(1, "Alfa", 10, 0, "11/20/26");
         exec("INSERT INTO RP_FECONV (CODIGO, USUARIO) VALUES (1, 'BRUNO')");
+        exec("INSERT INTO RP_FECONV (CODIGO, USUARIO) VALUES (2, 'ANA')");
         BuildUnsettledOrderStatement(*dm, progress, workflow, request());
-        QVERIFY(staged().isEmpty());
+        // The user's earlier rows go; another user's stay.
+        const QList<Staged> left = staged();
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left[0].codigo, 1);
         QCOMPARE(progress.log, QStringList{"Procurando pedidos de convênios. Por favor aguarde..."});
         QVERIFY(!progress.shown);
     }

@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <memory>
+#include <vector>
+
 const QString SignInAsGerente = QStringLiteral("type EditNome gerente\ntype EditSenhaU 1234\nclick BotOkSenha\n");
 
 void AddPharmacy(Database &db)
@@ -46,7 +49,8 @@ QStringList ScriptResult::with(const QString &prefix) const
     return found;
 }
 
-ScriptedProgram::ScriptedProgram(TestDatabase &fixture, const QString &settleInQuote) : fixture_(fixture)
+ScriptedProgram::ScriptedProgram(TestDatabase &fixture, const QString &settleInQuote, const QString &centralServer)
+    : fixture_(fixture)
 {
     const QString dir = fixture.folder();
     QFile::remove(dir + "/korvinet");
@@ -59,7 +63,8 @@ ScriptedProgram::ScriptedProgram(TestDatabase &fixture, const QString &settleInQ
     QFile ini(dir + "/ZEPHIRON.INI");
     if (!ini.open(QIODevice::WriteOnly))
         qFatal("cannot write ZEPHIRON.INI");
-    ini.write(ToWindows1252(CentralServerLabel + " \r\n" + SettleInQuoteLabel + " " + settleInQuote + "\r\n"));
+    ini.write(ToWindows1252(CentralServerLabel + " " + centralServer + "\r\n" + SettleInQuoteLabel + " "
+                            + settleInQuote + "\r\n"));
 }
 
 QString ScriptedProgram::folder() const
@@ -69,25 +74,37 @@ QString ScriptedProgram::folder() const
 
 ScriptResult ScriptedProgram::run(const QString &script)
 {
-    fixture_.db().close();
-    QFile file(folder() + "/script.txt");
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write the script");
-    file.write(script.toUtf8());
-    file.close();
+    return runAtOnce({script})[0];
+}
 
-    QProcess process;
+QList<ScriptResult> ScriptedProgram::runAtOnce(const QStringList &scripts)
+{
+    fixture_.db().close();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("KORVINET_DRIVE_C", folder());
     // The program also reads a ZEPHIRON.INI from the user's folder: never the tester's own.
     env.insert("XDG_CONFIG_HOME", folder() + "/config");
-    process.setProcessEnvironment(env);
-    process.start(folder() + "/korvinet", {"--script", folder() + "/script.txt"});
-    process.waitForFinished(120000);
-    ScriptResult result;
-    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    result.errors = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (qsizetype i = 0; i < scripts.size(); ++i) {
+        const QString path = folder() + (i == 0 ? QString("/script.txt") : QString("/script-%1.txt").arg(i + 1));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write the script");
+        file.write(scripts[i].toUtf8());
+        file.close();
+        auto &process = processes.emplace_back(std::make_unique<QProcess>());
+        process->setProcessEnvironment(env);
+        process->start(folder() + "/korvinet", {"--script", path});
+    }
+    QList<ScriptResult> results;
+    for (auto &process : processes) {
+        process->waitForFinished(120000);
+        ScriptResult result;
+        result.status = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+        result.lines = QString::fromUtf8(process->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        result.errors = QString::fromUtf8(process->readAllStandardError());
+        results << result;
+    }
+    return results;
 }

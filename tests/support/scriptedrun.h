@@ -29,10 +29,15 @@ struct ScriptResult {
 
 class ScriptedProgram {
 public:
-    // The program's folder is the fixture's folder, which also stands for drive C.
-    explicit ScriptedProgram(TestDatabase &fixture, const QString &settleInQuote = "N");
+    // The program's folder is the fixture's folder, which also stands for drive C; with a
+    // central server ("127.0.0.1/PORT"), sign-in moves every statement to it.
+    explicit ScriptedProgram(TestDatabase &fixture, const QString &settleInQuote = "N",
+                             const QString &centralServer = QString());
     // Closes the fixture's own connection (one process at a time opens an embedded database).
     ScriptResult run(const QString &script);
+    // One program per script, all started before any is waited for (workstations sharing a
+    // central server); the results in the scripts' order.
+    QList<ScriptResult> runAtOnce(const QStringList &scripts);
     QString folder() const;
 
 private:
