@@ -603,7 +603,7 @@ void Form1::ActAtOnce(const QString &button)
 // staging table holds.
 void Form1::ExportContinuousUse()
 {
-    const QStringList lines = ContinuousUseCsvLines(DM(), *this);
+    const QStringList lines = ContinuousUseCsvLines(DM(), *this, AppSession().SessionUser);
     const QString file = ContinuousUseCsvPath(Now());
     SaveCsvFile(file, lines);
     HandOffToSpreadsheet(file, AppSettings().ExcelProgramPath);

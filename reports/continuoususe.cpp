@@ -94,14 +94,14 @@ void BuildContinuousUseList(DataModule &dm, ProgressDisplay &progress, const Rep
     progress.EndProgress();
 }
 
-QStringList ContinuousUseCsvLines(DataModule &dm, ProgressDisplay &progress)
+QStringList ContinuousUseCsvLines(DataModule &dm, ProgressDisplay &progress, const QString &sessionUser)
 {
     ClientDataset &rows = dm.SQLQuery5;
     CloseOnExit closing{&rows};
     rows.close();
-    rows.setCommandText(
-        QStringLiteral("SELECT cliente, telefone, pedido, data, formula, convenio, prtotal FROM RP_FECONV order by "
-                       "cliente, telefone"));
+    // RP_FECONV keeps every user's last statement or list: the file takes the user's own.
+    rows.setCommandText("SELECT cliente, telefone, pedido, data, formula, convenio, prtotal FROM RP_FECONV where "
+                        "USUARIO = '" + SqlQuote(sessionUser.left(40)) + "' order by cliente, telefone");
     rows.open();
     QStringList lines{QStringLiteral("CLIENTE;TELEFONE;N_PEDIDO;DATA_PEDIDO;DATA_PROX_PED;CONVÊNIO;PREÇO_FÓRMULA")};
     for (rows.first(); !rows.eof(); rows.next()) {

@@ -16,6 +16,6 @@ void BuildContinuousUseList(DataModule &dm, ProgressDisplay &progress, const Rep
 
 // The lines of the file, header first. A row whose FORMULA is not a next-order date (the
 // table holds a convênio statement) raises a ConversionError naming it: no file then.
-QStringList ContinuousUseCsvLines(DataModule &dm, ProgressDisplay &progress);
+QStringList ContinuousUseCsvLines(DataModule &dm, ProgressDisplay &progress, const QString &sessionUser);
 // C:\ZEPHIRON\USO_CONTINUO_dd.mm.yy_hh.nn.CSV for that moment.
 QString ContinuousUseCsvPath(const QDateTime &moment);

@@ -111,6 +111,8 @@ private Q_SLOTS:
     // by client, with the dates back in dd/mm/yy and the price with the decimal comma.
     void callListAndItsFile()
     {
+        // Another user's convênio statement stays in the table and stays out of this file.
+        exec("INSERT INTO RP_FECONV (CODIGO, USUARIO, CLIENTE, FORMULA) VALUES (900, 'MARTA', 'Outra', 'Cápsulas')");
         ScriptedProgram program(*fixture);
         const QString pdf = program.folder() + "/uso.pdf";
         const ScriptResult result =
