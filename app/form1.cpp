@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QTabBar>
@@ -296,6 +297,11 @@ void Form1::wireCommands()
     // A double-click closes the text report, as "&Sair" does.
     ui->Memo5->viewport()->installEventFilter(this);
     ui->EditSenhaU->installEventFilter(this);
+}
+
+void Form1::wireButton(QPushButton *button, const std::function<void()> &command)
+{
+    connect(button, &QPushButton::clicked, this, [this, button, command] { runCommand(button->objectName(), command); });
 }
 
 void Form1::runCommand(const QString &name, const std::function<void()> &command)

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class QPushButton;
 class MaskEdit;
 struct CatalogueEntry;
 
@@ -83,6 +84,8 @@ public:
 
     // Runs a command inside the general error handler.
     void runCommand(const QString &name, const std::function<void()> &command);
+    // A button runs its command through runCommand, named by the button.
+    void wireButton(QPushButton *button, const std::function<void()> &command);
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -110,13 +110,9 @@ private:
 
 void Form1::wireClientsCommands()
 {
-    const auto wire = [this](QPushButton *button, std::function<void()> command) {
-        connect(button, &QPushButton::clicked, this,
-                [this, button, command] { runCommand(button->objectName(), command); });
-    };
-    wire(ui->BitBtn30, [this] { MontarClientes(); });
-    wire(ui->BitBtn32, [this] { VoltarClientes(); });
-    wire(ui->BitBtn33, [this] { ImprimirClientes(); });
+    wireButton(ui->BitBtn30, [this] { MontarClientes(); });
+    wireButton(ui->BitBtn32, [this] { VoltarClientes(); });
+    wireButton(ui->BitBtn33, [this] { ImprimirClientes(); });
     auto *discard = new DiscardTyping(ui->ComboBox2);
     ui->ComboBox2->installEventFilter(discard);
     ui->ComboBox2->view()->installEventFilter(discard);

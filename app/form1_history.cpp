@@ -48,14 +48,10 @@ bool IsEnter(const QEvent *event)
 
 void Form1::wireHistoryCommands()
 {
-    const auto wire = [this](QPushButton *button, std::function<void()> command) {
-        connect(button, &QPushButton::clicked, this,
-                [this, button, command] { runCommand(button->objectName(), command); });
-    };
-    wire(ui->BitBtn17, [this] { VerHistorico(); });
-    wire(ui->BitBtn18, [this] { Procurar(); });
-    wire(ui->SpeedButton1, [this] { ClearSearchHighlighting(); });
-    wire(ui->BitBtn16, [this] { CloseHistory(); });
+    wireButton(ui->BitBtn17, [this] { VerHistorico(); });
+    wireButton(ui->BitBtn18, [this] { Procurar(); });
+    wireButton(ui->SpeedButton1, [this] { ClearSearchHighlighting(); });
+    wireButton(ui->BitBtn16, [this] { CloseHistory(); });
     connect(ui->ImprimirTexto1, &QAction::triggered, this,
             [this] { runCommand(QStringLiteral("ImprimirTexto1"), [this] { ImprimirTexto(); }); });
 

@@ -85,24 +85,20 @@ void Form1::wireReportCommands()
             });
         });
     }
-    const auto wire = [this](QPushButton *button, std::function<void()> command) {
-        connect(button, &QPushButton::clicked, this,
-                [this, button, command] { runCommand(button->objectName(), command); });
-    };
-    wire(ui->BitBtn4, [this] { MontarPeriodo(); });
-    wire(ui->BitBtn13, [this] { MontarPeriodo3(); });
-    wire(ui->BotMontaRED, [this] { MontarRED(); });
-    wire(ui->BitBtn5, [this] { Cancelar(ui->PainelPeriodo); });
-    wire(ui->BitBtn14, [this] { Cancelar(ui->PainelPeriodo3); });
-    wire(ui->BotCancRED, [this] { Cancelar(ui->PainelRED); });
-    wire(ui->BitBtn31, [this] { Cancelar(ui->PainelPeriodoClientes); });
-    wire(ui->BitBtn23, [this] { Visualizar(); });
-    wire(ui->BitBtn8, [this] { Visualizar(); });
-    wire(ui->btn_Excel, [this] { ExportarExcel(); });
-    wire(ui->btn_ExcelPainelRED, [this] { ExportarExcel(); });
-    wire(ui->BitBtn21, [this] { MontarSugestao(); });
-    wire(ui->BitBtn22, [this] { ui->Painel_Sugestao_de_Compra->hide(); });
-    wire(ui->Bot_Imprimir, [this] { Bot_ImprimirClick(); });
+    wireButton(ui->BitBtn4, [this] { MontarPeriodo(); });
+    wireButton(ui->BitBtn13, [this] { MontarPeriodo3(); });
+    wireButton(ui->BotMontaRED, [this] { MontarRED(); });
+    wireButton(ui->BitBtn5, [this] { Cancelar(ui->PainelPeriodo); });
+    wireButton(ui->BitBtn14, [this] { Cancelar(ui->PainelPeriodo3); });
+    wireButton(ui->BotCancRED, [this] { Cancelar(ui->PainelRED); });
+    wireButton(ui->BitBtn31, [this] { Cancelar(ui->PainelPeriodoClientes); });
+    wireButton(ui->BitBtn23, [this] { Visualizar(); });
+    wireButton(ui->BitBtn8, [this] { Visualizar(); });
+    wireButton(ui->btn_Excel, [this] { ExportarExcel(); });
+    wireButton(ui->btn_ExcelPainelRED, [this] { ExportarExcel(); });
+    wireButton(ui->BitBtn21, [this] { MontarSugestao(); });
+    wireButton(ui->BitBtn22, [this] { ui->Painel_Sugestao_de_Compra->hide(); });
+    wireButton(ui->Bot_Imprimir, [this] { Bot_ImprimirClick(); });
 
     // Enter in the period edits moves on to the next control; it never builds.
     for (QWidget *edit : std::initializer_list<QWidget *>{ui->MaskEdit1, ui->MaskEdit3, ui->MaskEdit7, ui->MaskEdit2,

@@ -459,14 +459,14 @@ void ClientDataset::insertInOneStatement(const std::vector<int> &rows)
         throw;
     }
     QStringList logged;
-    const bool logging = StatementLogOn();
+    const QString loggedInsert = StatementLogOn() ? insertText() : QString();
     int position = 0;
     for (int place : rows) {
         const QList<QVariant> &row = rows_[place];
         for (const QVariant &value : row)
             block->bind(position++, value);
-        if (logging)
-            logged << StatementWithValues(insertText(), row);
+        if (!loggedInsert.isEmpty())
+            logged << StatementWithValues(loggedInsert, row);
     }
     block->execute(logged);
 }

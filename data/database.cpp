@@ -5,7 +5,6 @@
 #include "platform/privatefile.h"
 
 #include <QFile>
-#include <optional>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -14,6 +13,8 @@
 #include <QTcpSocket>
 
 #include <ibase.h>
+
+#include <optional>
 
 struct Row::Columns {
     QStringList names;

@@ -106,10 +106,6 @@ void KeepAnswering()
         Hook()();
 }
 
-bool KeepAnsweringSet()
-{
-    return bool(Hook());
-}
 
 void RunWhileAnswering(const std::function<void()> &work)
 {

@@ -10,14 +10,10 @@
 
 void SetKeepAnswering(std::function<void()> hook);
 void KeepAnswering();
-bool KeepAnsweringSet();
 
 // Runs work on a thread of its own while this one keeps answering; returns its result and
 // passes on what it throws. Without a hook it runs right here. One piece of work at a time:
 // the caller waits for it, so whatever work touches is never used by two threads at once.
-template <class Work>
-auto WhileAnswering(Work work) -> decltype(work());
-
 void RunWhileAnswering(const std::function<void()> &work);
 
 template <class Work>
