@@ -431,8 +431,14 @@ void Form1::BuildCommissions(const QDate &initial, const QDate &final)
     Memo5Display display(*this, *ui);
     // A refused period shows no text report: nothing is left for the locked buttons to guard.
     const CommissionRequest request{initial, final, AppSettings().RealGainCommissionPct, Now()};
-    if (!BuildCommissionReport(DM(), display, request))
-        EnableReportButtons();
+    try {
+        if (!BuildCommissionReport(DM(), display, request))
+            EnableReportButtons();
+    } catch (const DatabaseError &) {
+        // A text cut short by the server must not stay up looking like the whole report.
+        CloseTextReport();
+        throw;
+    }
 }
 
 // "&Imprimir": the rows and totals the last build stored, with the user's period.

@@ -14,7 +14,9 @@
 
 #include <ibase.h>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 struct Row::Columns {
     QStringList names;
@@ -77,9 +79,14 @@ public:
         static StatementLog log;
         return log;
     }
-    bool on() const { return file_.isOpen(); }
+    bool on() const { return file_.isOpen() || watcher_; }
+    void watch(std::function<void(const QString &)> watcher) { watcher_ = std::move(watcher); }
     void statement(const DatabaseTarget &where, const QString &sql)
     {
+        if (watcher_)
+            watcher_(sql);
+        if (!file_.isOpen())
+            return;
         const QString target = where.embedded() ? where.file : where.host + u':' + where.file;
         QByteArray text;
         if (target != lastTarget_) {
@@ -91,7 +98,7 @@ public:
     }
     void note(const QString &line)
     {
-        if (on())
+        if (file_.isOpen())
             write("--" + line.toUtf8() + '\n');
     }
 
@@ -111,6 +118,7 @@ private:
     }
     QFile file_;
     QString lastTarget_;
+    std::function<void(const QString &)> watcher_;
 };
 
 // A bound value as a literal of the statement's text.
@@ -173,14 +181,21 @@ bool StatementLogOn()
     return StatementLog::instance().on();
 }
 
+void WatchStatements(std::function<void(const QString &)> watcher)
+{
+    StatementLog::instance().watch(std::move(watcher));
+}
+
 void NoteInStatementLog(const QString &text)
 {
     StatementLog::instance().note(text);
 }
 
+static const QString ConnectionFailedStart = QStringLiteral("Não foi possível conectar ao banco de dados ");
+
 QString ConnectionFailedMessage(const QString &databaseString, const QString &serverText)
 {
-    return QStringLiteral("Não foi possível conectar ao banco de dados ") + databaseString + u'.' + u'\r' + serverText;
+    return ConnectionFailedStart + databaseString + u'.' + u'\r' + serverText;
 }
 
 bool IsConnectionLost(const QString &serverText)
@@ -190,6 +205,9 @@ bool IsConnectionLost(const QString &serverText)
         QStringLiteral("connection shutdown"),                  QStringLiteral("Connection lost"),
         QStringLiteral("Unable to complete network request"),  QStringLiteral("connection is not open"),
         QStringLiteral("Database connection closed")};
+    // A connection that could not be made again is still the lost one.
+    if (serverText.startsWith(ConnectionFailedStart))
+        return true;
     for (const QString &sign : signs)
         if (serverText.contains(sign, Qt::CaseInsensitive))
             return true;
@@ -295,6 +313,7 @@ void PreparedStatement::execute()
 
 void PreparedStatement::execute(const QStringList &loggedAs)
 {
+    db_.refuseAfterLostWork();
     db_.sendHeldRows();
     prepareIfStale();
     for (int i = 0; i < values_.size(); ++i)
@@ -391,6 +410,7 @@ void Database::openConnection(QSqlDatabase db)
 
 void Database::close()
 {
+    lostWork_.clear();
     dropHeldRows();
     QSqlDatabase db = connection();
     if (db.isOpen()) {
@@ -412,9 +432,14 @@ void Database::fail(const QSqlError &error, const QString &sql)
     if (!IsConnectionLost(text))
         throw DatabaseError(text, sql);
     // A lost connection is dropped, so that the next statement connects again once the
-    // server is back.
+    // server is back; but not in the middle of a transaction, whose work the server has
+    // thrown away: a build going on with a new connection would leave a gap in its rows.
+    const bool workLost = inTransaction_;
     close();
-    throw DatabaseError(ConnectionFailedMessage(databaseString(), text), sql);
+    const QString message = ConnectionFailedMessage(databaseString(), text);
+    if (workLost)
+        lostWork_ = message;
+    throw DatabaseError(message, sql);
 }
 
 bool Database::isOpen() const
@@ -422,8 +447,15 @@ bool Database::isOpen() const
     return QSqlDatabase::database(name_, false).isOpen();
 }
 
+void Database::refuseAfterLostWork()
+{
+    if (!lostWork_.isEmpty())
+        throw DatabaseError(lostWork_);
+}
+
 Rows Database::query(const QString &sql)
 {
+    refuseAfterLostWork();
     open();
     sendHeldRows();
     return queryOn(connection(), sql);
@@ -470,6 +502,7 @@ int Database::execute(const QString &sql)
 
 int Database::execute(const QString &sql, const QStringList &loggedAs)
 {
+    refuseAfterLostWork();
     open();
     sendHeldRows();
     if (StatementLogOn())
@@ -491,6 +524,7 @@ PreparedStatement Database::prepare(const QString &sql)
 
 void Database::begin()
 {
+    refuseAfterLostWork();
     open();
     if (inTransaction_)
         return;
@@ -503,6 +537,10 @@ void Database::begin()
 
 void Database::commit()
 {
+    // The end of the transaction that the lost connection took: it fails, and the next
+    // statement may connect again.
+    if (!lostWork_.isEmpty())
+        throw DatabaseError(std::exchange(lostWork_, QString()));
     // A held row the server refuses is raised once the rows sent before it are committed,
     // as they would have been had each gone alone.
     std::exception_ptr refused;
@@ -524,6 +562,7 @@ void Database::commit()
 
 void Database::rollback()
 {
+    lostWork_.clear();
     if (!inTransaction_)
         return;
     inTransaction_ = false;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -30,7 +31,8 @@ private:
 
 // "Não foi possível conectar ao banco de dados " + host:path + "." + CR + the server's text.
 QString ConnectionFailedMessage(const QString &databaseString, const QString &serverText);
-// The server's error says the connection is gone (server stopped, network down).
+// The server's error says the connection is gone (server stopped, network down), or the
+// program could not connect again.
 bool IsConnectionLost(const QString &serverText);
 
 // With KORVINET_SQL_LOG=FILE every statement sent is appended to FILE as isql-fb input: a
@@ -38,6 +40,9 @@ bool IsConnectionLost(const QString &serverText);
 // written in and ";", and "--! failed" after a statement the server refused. Off by default;
 // the benchmark replays a build's statements from it.
 bool StatementLogOn();
+// Shows each statement, as the log would write it, to watcher just before it is sent
+// (nullptr: no more); tests use it to fail the server at a chosen statement.
+void WatchStatements(std::function<void(const QString &)> watcher);
 // A comment line in the log (a scripted run marks where each of its commands begins).
 void NoteInStatementLog(const QString &text);
 // The statement with its "?" replaced by the values written as SQL literals, as the log shows it.
@@ -175,9 +180,13 @@ private:
     [[noreturn]] void fail(const QSqlError &error, const QString &sql);
     void sendHeldRows();
     void dropHeldRows();
+    void refuseAfterLostWork();
     QString name_;
     ConnectionParams params_;
     bool inTransaction_ = false;
     int transactionGeneration_ = 0; // counts transaction starts and ends
     std::vector<HeldRows *> holders_;
+    // The message of a connection lost inside a transaction, until that transaction ends
+    // (commit or rollback): every statement meanwhile fails with it.
+    QString lostWork_;
 };

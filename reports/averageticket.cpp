@@ -49,7 +49,10 @@ double GuardedSum(DataModule &dm, const QString &statement, const QString &field
 {
     try {
         return Sum(dm, statement, field);
-    } catch (const DatabaseError &) {
+    } catch (const DatabaseError &error) {
+        // Without the server the next figures would be zeros shown as if they were right.
+        if (IsConnectionLost(error.message()))
+            throw;
         ShowMessage("(" + number + ") Erro em " + QChar(13) + statement);
         return 0;
     }

@@ -82,7 +82,9 @@ void BuildContinuousUseList(DataModule &dm, ProgressDisplay &progress, const Rep
         dm.FeConv.openForAppend();
         try {
             AppendRow(dm, request, workflow);
-        } catch (const DatabaseError &) {
+        } catch (const DatabaseError &error) {
+            if (IsConnectionLost(error.message()))
+                throw;
             ShowMessage(order + " - " + rows.text("NOME"));
         }
         // Closing drops a refused row.

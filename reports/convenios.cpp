@@ -238,6 +238,9 @@ void WriteOrderRows(DataModule &dm, ProgressDisplay &progress, StagingTransactio
             try {
                 row.post();
             } catch (const DatabaseError &error) {
+                // Without the server every order would fail alike: that is the build's error.
+                if (IsConnectionLost(error.message()))
+                    throw;
                 WriteRefusedOrder(rows, number, request, workflow, progress, error.message());
             }
         } else {
