@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -48,6 +49,23 @@ PageMargins ReportSystemSettings::margins() const
     const auto mm = [this](double value) { return value / unitsFactor * 25.4; };
     return {mm(marginLeft), mm(marginTop), mm(marginRight), mm(marginBottom)};
 }
+
+namespace {
+
+// The connections that the report's texts name, as in "{RvDSPeriodo.DATAINICIAL}".
+QStringList ConnectionsNamedIn(const ReportDefinition &report)
+{
+    static const QRegularExpression named(QStringLiteral("\\{(\\w+)\\."));
+    QStringList names;
+    for (const ReportBand &band : report.bands)
+        for (const ReportElement &element : band.elements)
+            for (const QRegularExpressionMatch &match : named.globalMatch(element.text))
+                names << match.captured(1);
+    names.removeDuplicates();
+    return names;
+}
+
+} // namespace
 
 ReportModule::ReportModule(DataModule &dm)
 {
@@ -92,10 +110,12 @@ RenderedReport ReportModule::LayOut(const QString &name)
     const ReportDefinition *report = project().report(name);
     if (!report)
         return RenderedReport();
-    // Datasets the engine reads but nobody opened are opened, as the engine would.
+    // Datasets the engine reads but nobody opened are opened, as the engine would: a
+    // builder may have closed the user's period that the heading prints.
     QStringList opened{report->dataset};
     for (const ReportLink &link : report->links)
         opened << link.connection;
+    opened << ConnectionsNamedIn(*report);
     for (const QString &name : opened)
         if (ClientDataset *dataset = const_cast<ClientDataset *>(connections.value(name)); dataset && !dataset->active())
             dataset->open();

@@ -140,6 +140,7 @@ private Q_SLOTS:
         QVERIFY2(text.contains("Joana D'Ávila"), qPrintable(text));
         QVERIFY(text.contains("Atendente: BRUNO"));
         QVERIFY(text.contains("Total geral: 4 pedido(s)"));
+        QVERIFY(text.contains("Período: 01/11/26 a 30/11/26")); // the heading reads the user's period
     }
 
     void quotesInsteadOfOrders()
