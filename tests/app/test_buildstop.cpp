@@ -55,10 +55,6 @@ private Q_SLOTS:
         form.control<QLineEdit>("EditSenhaU")->setText("1234");
         form.control<QPushButton>("BotOkSenha")->click();
         QVERIFY(form.signedIn());
-        CreateRM();
-        struct DestroyAtEnd {
-            ~DestroyAtEnd() { DestroyRM(); }
-        } destroyRM;
         QStringList shown;
         RM().chooseOutput = [&](const QString &name) {
             shown << name;
