@@ -149,8 +149,8 @@ void StoreTotal(StagingTransaction &staging, Database &db, const QString &attend
 void ChoosePrintedRows(DataModule &dm, const UserRows &own)
 {
     dm.RelComis.close();
-    dm.RelComis.setCommandText(
-        own.select(QStringLiteral("ATENDENTE, DATAPEDIDO, CLIENTE, FORMULA, PRECO, CUSTO, GANHO, PERCENTCOMIS, COMISSAO")));
+    dm.RelComis.setCommandText(own.select(
+        QStringLiteral("ATENDENTE, DATAPEDIDO, CLIENTE, FORMULA, PRECO, CUSTO, GANHO, PERCENTCOMIS, COMISSAO")));
     dm.TabVend.close();
     if (!own.separate()) {
         dm.TabVend.setCommandText(

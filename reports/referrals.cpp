@@ -103,10 +103,10 @@ bool BuildReferralsByRepresentative(DataModule &dm, ProgressDisplay &progress, c
     StagingTransaction staging(dm.sqlcon1);
     progress.BeginProgress();
     const UserRows ownReferrals(dm.sqlcon1, QStringLiteral("INDICACOES"), request.sessionUser);
-    const UserRows own(dm.sqlcon1, QStringLiteral("REPRESENTANTES"), request.sessionUser);
+    const UserRows ownRepresentatives(dm.sqlcon1, QStringLiteral("REPRESENTANTES"), request.sessionUser);
     dm.sqlcon1.execute("delete from INDICACOES" + ownReferrals.where());
-    dm.sqlcon1.execute("delete from REPRESENTANTES" + own.where());
-    NumberRepresentatives(dm, own);
+    dm.sqlcon1.execute("delete from REPRESENTANTES" + ownRepresentatives.where());
+    NumberRepresentatives(dm, ownRepresentatives);
     progress.ShowLog();
     ClientDataset &referrals = dm.Indicacoes;
     referrals.close();
@@ -151,12 +151,12 @@ bool BuildReferralsByRepresentative(DataModule &dm, ProgressDisplay &progress, c
         dm.sqlcon1.execute("UPDATE REPRESENTANTES SET VALORTOTAL = " + FormatFloatSql("0.00", representativeTotals.value)
                            + ", QDEPEDIDOS = " + QString::number(representativeTotals.orders) + ", DATAINICIAL = '"
                            + period.initial + "', DATAFINAL = '" + period.final + "' WHERE REPRESENTANTE = '"
-                           + SqlQuote(representative) + "'" + own.andOwn());
+                           + SqlQuote(representative) + "'" + ownRepresentatives.andOwn());
     }
     rows.close();
     referrals.close();
     progress.EndProgress();
-    dm.sqlcon1.execute("delete from representantes where VALORTOTAL is null" + own.andOwn());
+    dm.sqlcon1.execute("delete from representantes where VALORTOTAL is null" + ownRepresentatives.andOwn());
     staging.finish();
     referrals.open();
     return true;

@@ -270,10 +270,11 @@ private Q_SLOTS:
                    "'MP', 'g', 1)");
         db.execute("INSERT INTO PEDIDOS (ESTACAO, NPEDIDO, NOME, DATAPEDIDO, TIPOPEDIDO) VALUES ('01', 1, 'Cliente', "
                    "'11/10/26', 'Pedido')");
-        db.execute("INSERT INTO COMPEDID (ESTACAO, NPEDIDO, NFORMULA, COMPONENTE, UNID, QDEESTOQUE) VALUES ('01', 1, 1, "
-                   "'Biotina', 'g', 600)");
+        db.execute("INSERT INTO COMPEDID (ESTACAO, NPEDIDO, NFORMULA, COMPONENTE, UNID, QDEESTOQUE) VALUES ('01', 1, "
+                   "1, 'Biotina', 'g', 600)");
         if (userColumn) {
-            db.execute("INSERT INTO SUGEST_COMPRA (CODIGOCOMP, COMPONENTE, USUARIO) VALUES ('MP0009', 'Outra', 'MARTA')");
+            db.execute(
+                "INSERT INTO SUGEST_COMPRA (CODIGOCOMP, COMPONENTE, USUARIO) VALUES ('MP0009', 'Outra', 'MARTA')");
         } else {
             db.execute("ALTER TABLE SUGEST_COMPRA DROP USUARIO");
             db.execute("INSERT INTO SUGEST_COMPRA (CODIGOCOMP, COMPONENTE) VALUES ('MP0009', 'Outra')");
