@@ -64,7 +64,8 @@ QStringList Complaints(const ScriptResult &result)
 }
 
 // Starts the test server again on its port, in the given mode (empty: the script's default).
-bool StartServer(const QString &state, const QString &mode)
+// Empty when it started; else what the script said.
+QString StartServer(const QString &state, const QString &mode)
 {
     const QString port = TestServerHost().section(u'/', 1, 1);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -73,8 +74,12 @@ bool StartServer(const QString &state, const QString &mode)
         env.insert("TEST_SERVER_MODE", mode);
     QProcess script;
     script.setProcessEnvironment(env);
+    script.setProcessChannelMode(QProcess::MergedChannels);
     script.start(TEST_SERVER_SCRIPT, {"start", state, port});
-    return script.waitForFinished(60000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+    if (script.waitForFinished(60000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0)
+        return QString();
+    return "test-server.sh start: " + QString::fromLocal8Bit(script.readAll()) + " (saída "
+           + QString::number(script.exitCode()) + ")";
 }
 
 } // namespace
@@ -132,7 +137,8 @@ private Q_SLOTS:
         // engines take its configuration and its lock folder.
         if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
             qputenv("FIREBIRD_LOCK", QFile::encodeName(state + "/lock"));
-        QVERIFY(StartServer(state, "SuperClassic"));
+        const QString refusal = StartServer(state, "SuperClassic");
+        QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
         qputenv("FIREBIRD", QFile::encodeName(state + "/root"));
         central = std::make_unique<TestDatabase>(TestServerHost(), false);
         Database &db = central->db();
@@ -146,8 +152,10 @@ private Q_SLOTS:
         program.reset();
         central.reset();
         const QString state = qEnvironmentVariable("KORVINET_TEST_SERVER_STATE");
-        if (!TestServerHost().isEmpty() && !state.isEmpty())
-            QVERIFY(StartServer(state, QString()));
+        if (TestServerHost().isEmpty() || state.isEmpty())
+            return;
+        const QString refusal = StartServer(state, QString());
+        QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
     }
 
     void bothBuildAtOnce_data()
