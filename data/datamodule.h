@@ -53,7 +53,8 @@ public:
     // The last key look-up's maximum; new rows get LastKeyValue + 1.
     int LastKeyValue = 0;
 
-    // What the refused-row diagnostic of RP_FECONV names, kept current by the window.
+    // The signed-in user, kept current by the window: what the refused-row diagnostic of
+    // RP_FECONV names, and whose rows the builders without a user in their request stage.
     QString sessionUser;
     QString reportTitle;
     LogSink *log = nullptr;

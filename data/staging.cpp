@@ -1,5 +1,10 @@
 #include "data/staging.h"
 
+#include "data/format.h"
+
+#include <QHash>
+#include <QMutex>
+
 StagingTransaction::StagingTransaction(Database &db) : db_(db)
 {
     db_.begin();
@@ -36,4 +41,66 @@ void StagingTransaction::commit()
     db_.commit();
     db_.begin();
     sinceCommit_.restart();
+}
+
+int StagingTransaction::executeOnSharedRow(const QString &sql)
+{
+    // A few rounds: each waits for the other build's transaction to end.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return db_.execute(sql);
+        } catch (const DatabaseError &error) {
+            if (attempt == 5 || !IsUpdateConflict(error))
+                throw;
+        }
+        commit();
+    }
+}
+
+bool IsUpdateConflict(const DatabaseError &error)
+{
+    return error.message().contains(QStringLiteral("update conflicts with concurrent update"), Qt::CaseInsensitive)
+           || error.message().contains(QStringLiteral("deadlock"), Qt::CaseInsensitive);
+}
+
+bool HasUserColumn(Database &db, const QString &table)
+{
+    static QMutex mutex;
+    static QHash<QString, bool> known; // by the database's server and file, and the table
+    const DatabaseTarget target = db.target();
+    const QString key = target.host + u'|' + target.file + u'|' + table.toUpper();
+    {
+        const QMutexLocker lock(&mutex);
+        if (const auto found = known.constFind(key); found != known.constEnd())
+            return *found;
+    }
+    const Rows rows = db.query("select count(*) as N from RDB$RELATION_FIELDS where RDB$RELATION_NAME = '"
+                               + SqlQuote(table.toUpper()) + "' and RDB$FIELD_NAME = 'USUARIO'");
+    const bool has = !rows.empty() && rows[0].integer("N") > 0;
+    const QMutexLocker lock(&mutex);
+    known.insert(key, has);
+    return has;
+}
+
+UserRows::UserRows(Database &db, const QString &table, const QString &user)
+    : table_(table), user_(user.left(40)), separate_(HasUserColumn(db, table))
+{
+    // A null text would be stored as NULL, which "USUARIO = ''" never finds.
+    if (user_.isNull())
+        user_ = QStringLiteral("");
+}
+
+QString UserRows::where() const
+{
+    return separate_ ? " where USUARIO = '" + SqlQuote(user_) + "'" : QString();
+}
+
+QString UserRows::andOwn() const
+{
+    return separate_ ? " and USUARIO = '" + SqlQuote(user_) + "'" : QString();
+}
+
+QString UserRows::select(const QString &columns) const
+{
+    return "select " + columns + (separate_ ? QStringLiteral(", USUARIO") : QString()) + " from " + table_ + where();
 }

@@ -17,6 +17,10 @@ public:
     void keepFresh();
     // The normal end of a build: commits, and a failure is the build's error.
     void finish();
+    // A statement on a row that every workstation's build writes (PERIODO, TABVEND). When
+    // another build changed the row meanwhile, what is written so far is committed and the
+    // statement goes again in a fresh transaction, which sees that change.
+    int executeOnSharedRow(const QString &sql);
 
 private:
     void commit();
@@ -24,3 +28,35 @@ private:
     QElapsedTimer sinceCommit_;
     bool finished_ = false;
 };
+
+// A staging table every workstation writes to. Where the table has a USUARIO column (our
+// schema gives it one; a pharmacy's older database may not), each user's build clears,
+// writes and reads only his own rows, so two users may build the same report at once.
+// Without the column the table is one user's at a time, as it always was: the statements
+// stay as they were and the pieces below are empty.
+class UserRows {
+public:
+    UserRows(Database &db, const QString &table, const QString &user);
+    bool separate() const { return separate_; }
+    // The value the user's rows carry in USUARIO (its 40 characters).
+    QString user() const { return user_; }
+    // " where USUARIO = 'user'", or nothing without the column.
+    QString where() const;
+    // " and USUARIO = 'user'", or nothing without the column.
+    QString andOwn() const;
+    // "select COLUMNS from TABLE", with the column: also USUARIO, and only the user's rows.
+    QString select(const QString &columns) const;
+
+private:
+    QString table_;
+    QString user_;
+    bool separate_ = false;
+};
+
+// Whether the table has a USUARIO column, asked of the server once per database (its server
+// and file: a database string means another file where the drive is mapped elsewhere).
+bool HasUserColumn(Database &db, const QString &table);
+
+// The server refused a change to a row another workstation changed after this transaction
+// began (or while it waited for it).
+bool IsUpdateConflict(const DatabaseError &error);

@@ -20,12 +20,16 @@ void BuildCashMovementByPaymentMethod(DataModule &dm, const QDate &initial, cons
                                             FormatDate(QStringLiteral("mm/dd/yy"), final)));
     totals.open();
     StagingTransaction staging(dm.sqlcon1);
-    dm.sqlcon1.execute(QStringLiteral("DELETE FROM MCAIXAPORFPAGTO"));
+    const UserRows own(dm.sqlcon1, QStringLiteral("MCAIXAPORFPAGTO"), dm.sessionUser);
+    dm.sqlcon1.execute("DELETE FROM MCAIXAPORFPAGTO" + own.where());
     ClientDataset &rows = dm.MCaixaPorFP;
     rows.close();
+    rows.setCommandText(own.select(QStringLiteral("ENTRADASAIDA, FORMAPAGTO, VALOR, DATAINICIAL, DATAFINAL")));
     rows.openForAppend();
     for (totals.first(); !totals.eof(); totals.next()) {
         rows.append();
+        if (own.separate())
+            rows.setValue("USUARIO", own.user());
         rows.setValue("ENTRADASAIDA", totals.text("ENTRADASAIDA"));
         rows.setValue("FORMAPAGTO", totals.text("FORMAPAG"));
         rows.setValue("VALOR", totals.number("VALOR_TOTAL"));

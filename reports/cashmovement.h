@@ -7,6 +7,6 @@
 // The grouped statement over the period (mm/dd/yy).
 QString CashMovementQuery(const QString &initial, const QString &final);
 
-// Replaces the rows of MCAIXAPORFPAGTO with the period's totals; MCaixaPorFP is left open
-// for the report.
+// Replaces the rows of MCAIXAPORFPAGTO with the period's totals (the signed-in user's rows,
+// where the table keeps them apart); MCaixaPorFP is left open on them for the report.
 void BuildCashMovementByPaymentMethod(DataModule &dm, const QDate &initial, const QDate &final);

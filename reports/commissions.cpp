@@ -7,6 +7,7 @@
 #include "platform/messages.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 namespace {
@@ -62,16 +63,25 @@ struct Formula {
                + QStringLiteral("  ") + PadLeft(FormatFloat(QStringLiteral("##0.00"), commission), 11);
     }
 
-    QString insert(const QString &attendant) const
+    QString insert(const QString &attendant, const UserRows &own) const
     {
+        if (own.separate())
+            return "Insert into RELCOMISSAO (ATENDENTE, DATAPEDIDO, CLIENTE, FORMULA, PRECO, CUSTO, GANHO, "
+                   "PERCENTCOMIS, COMISSAO, USUARIO) VALUES ("
+                   + values(attendant) + ", '" + SqlQuote(own.user()) + "')";
         return "Insert into RELCOMISSAO (ATENDENTE, DATAPEDIDO, CLIENTE, FORMULA, PRECO, CUSTO, GANHO, PERCENTCOMIS, "
-               "COMISSAO) VALUES ('"
-               + SqlQuote(attendant) + "', '" + FormatDate(QStringLiteral("yyyy-mm-dd"), date) + "', '"
+               "COMISSAO) VALUES ("
+               + values(attendant) + ")";
+    }
+
+    QString values(const QString &attendant) const
+    {
+        return "'" + SqlQuote(attendant) + "', '" + FormatDate(QStringLiteral("yyyy-mm-dd"), date) + "', '"
                + SqlQuote(client) + "', '" + SqlQuote(formula) + "', " + FormatFloatSql(QStringLiteral("0.00"), price)
                + ", " + FormatFloatSql(QStringLiteral("0.00"), cost) + ", "
                + FormatFloatSql(QStringLiteral("0.00"), margin) + ", "
                + PadLeft(FormatFloatSql(QStringLiteral("0.00"), percentage), 7) + ", "
-               + PadLeft(FormatFloatSql(QStringLiteral("##0.00"), commission), 11) + ")";
+               + PadLeft(FormatFloatSql(QStringLiteral("##0.00"), commission), 11);
     }
 };
 
@@ -97,10 +107,10 @@ QString TotalText(const QString &attendant, double total)
 
 // A statement the server refuses is named to the user and the build goes on; a connection
 // that is gone ends the build.
-void ExecuteOrShow(Database &db, const QString &statement, const QString &shown)
+void RunOrShow(Database &db, const std::function<void()> &run, const QString &shown)
 {
     try {
-        db.execute(statement);
+        run();
     } catch (const DatabaseError &) {
         if (!db.isOpen())
             throw;
@@ -110,19 +120,46 @@ void ExecuteOrShow(Database &db, const QString &statement, const QString &shown)
 
 void ExecuteOrShow(Database &db, const QString &statement)
 {
-    ExecuteOrShow(db, statement, statement);
+    RunOrShow(db, [&] { db.execute(statement); }, statement);
 }
 
-void StoreTotal(Database &db, const QString &attendant, double total, const CommissionRequest &request)
+// TABVEND rows are every workstation's: another build may have just written the same one.
+void StoreTotal(StagingTransaction &staging, Database &db, const QString &attendant, double total,
+                const CommissionRequest &request)
 {
+    const auto store = [&](const QString &statement, const QString &shown) {
+        RunOrShow(db, [&] { staging.executeOnSharedRow(statement); }, shown);
+    };
     const QString name = SqlQuote(attendant);
     const QString amount = FormatFloatSql(QStringLiteral("#0.00"), total);
-    ExecuteOrShow(db, "Update TABVEND set COMISSAO = " + amount + " WHERE UPPER(VENDEDOR) = '" + name + "'",
-                  "Update TABVEND set COMISSAO = " + amount + " WHERE upper(VENDEDOR) = '" + name + "'");
-    ExecuteOrShow(db, "Update TABVEND set DATAINICIAL = '" + FormatDate(QStringLiteral("yyyy-mm-dd"), request.initial)
-                          + "' WHERE Upper(VENDEDOR) = '" + name + "'");
-    ExecuteOrShow(db, "Update TABVEND set DATAFINAL = '" + FormatDate(QStringLiteral("yyyy-mm-dd"), request.final)
-                          + "' WHERE Upper(VENDEDOR) = '" + name + "'");
+    store("Update TABVEND set COMISSAO = " + amount + " WHERE UPPER(VENDEDOR) = '" + name + "'",
+          "Update TABVEND set COMISSAO = " + amount + " WHERE upper(VENDEDOR) = '" + name + "'");
+    const QString initial = "Update TABVEND set DATAINICIAL = '"
+                            + FormatDate(QStringLiteral("yyyy-mm-dd"), request.initial) + "' WHERE Upper(VENDEDOR) = '"
+                            + name + "'";
+    store(initial, initial);
+    const QString final = "Update TABVEND set DATAFINAL = '" + FormatDate(QStringLiteral("yyyy-mm-dd"), request.final)
+                          + "' WHERE Upper(VENDEDOR) = '" + name + "'";
+    store(final, final);
+}
+
+// What "Imprimir" prints: the rows of this build, each attendant's total from his TABVEND
+// row. Where RELCOMISSAO keeps users apart, TABVEND (one row per attendant for everyone)
+// may hold another user's period by then: the totals are added up from the user's rows.
+void ChoosePrintedRows(DataModule &dm, const UserRows &own)
+{
+    dm.RelComis.close();
+    dm.RelComis.setCommandText(own.select(
+        QStringLiteral("ATENDENTE, DATAPEDIDO, CLIENTE, FORMULA, PRECO, CUSTO, GANHO, PERCENTCOMIS, COMISSAO")));
+    dm.TabVend.close();
+    if (!own.separate()) {
+        dm.TabVend.setCommandText(
+            QStringLiteral("select CODIGOVENDEDOR, VENDEDOR, COMISSAO, DATAINICIAL, DATAFINAL from TABVEND"));
+        return;
+    }
+    dm.TabVend.setCommandText("select T.CODIGOVENDEDOR, T.VENDEDOR, (select sum(R.COMISSAO) from RELCOMISSAO R "
+                              "where upper(R.ATENDENTE) = upper(T.VENDEDOR) and R.USUARIO = '"
+                              + SqlQuote(own.user()) + "') as COMISSAO, T.DATAINICIAL, T.DATAFINAL from TABVEND T");
 }
 
 } // namespace
@@ -189,7 +226,8 @@ bool BuildCommissionReport(DataModule &dm, CommissionDisplay &display, const Com
                     + FormatDate(QStringLiteral("dd/mm/yy"), request.initial) + " a "
                     + FormatDate(QStringLiteral("dd/mm/yy"), request.final));
     display.AddLine(QString(51, u' '));
-    dm.sqlcon1.execute(QStringLiteral("Delete from RELCOMISSAO"));
+    const UserRows own(dm.sqlcon1, QStringLiteral("RELCOMISSAO"), dm.sessionUser);
+    dm.sqlcon1.execute("Delete from RELCOMISSAO" + own.where());
     // A formula's row is one statement of many to a round trip; a refused one is still named.
     StatementBatch rows(dm.sqlcon1, [&dm](const QString &statement) { ExecuteOrShow(dm.sqlcon1, statement); });
 
@@ -216,17 +254,18 @@ bool BuildCommissionReport(DataModule &dm, CommissionDisplay &display, const Com
             if (!formula.counts())
                 continue;
             total += formula.commission;
-            rows.add(formula.insert(attendant));
+            rows.add(formula.insert(attendant, own));
             staging.keepFresh();
         }
         display.AddLine(ColumnRuler);
         display.AddLine(QString(77, u' ') + TotalText(shownName, total));
-        StoreTotal(dm.sqlcon1, shownName, total, request);
+        StoreTotal(staging, dm.sqlcon1, shownName, total, request);
         display.LetMessagesRun();
         formulas.close();
     }
     attendants.close();
     staging.finish();
+    ChoosePrintedRows(dm, own);
     display.ReportReady();
     return true;
 }

@@ -127,7 +127,7 @@ double Staged(double value, const char *column)
     return value;
 }
 
-void AppendRow(ClientDataset &row, const Figures &f, const LastPurchase &purchase)
+void AppendRow(ClientDataset &row, const Figures &f, const LastPurchase &purchase, const UserRows &own)
 {
     const double consumption = Staged(f.consumption, "CONSUMO_ULTIMOS_X_DIAS");
     const double daily = Staged(f.daily, "CONSUMO_DE_UM_DIA");
@@ -135,6 +135,8 @@ void AppendRow(ClientDataset &row, const Figures &f, const LastPurchase &purchas
     const double stock = Staged(f.stock, "ESTOQUE_ATUAL");
     const double suggestion = Staged(std::max(f.suggestion, 0.0), "SUGESTAO_COMPRA");
     row.append();
+    if (own.separate())
+        row.setValue("USUARIO", own.user());
     row.setValue("CODIGOCOMP", f.code);
     row.setValue("COMPONENTE", f.name);
     row.setValue("CONSUMO_ULTIMOS_X_DIAS", consumption);
@@ -234,8 +236,13 @@ bool BuildPurchaseSuggestion(DataModule &dm, SuggestionList &list, const Suggest
 
     list.ShowSuggestionList();
     StagingTransaction staging(dm.sqlcon1);
+    const UserRows own(dm.sqlcon1, QStringLiteral("SUGEST_COMPRA"), dm.sessionUser);
     sugest.close();
-    dm.sqlcon1.execute(QStringLiteral("delete from SUGEST_COMPRA"));
+    dm.sqlcon1.execute("delete from SUGEST_COMPRA" + own.where());
+    // The report shows the rows of this build.
+    sugest.setCommandText(own.select(QStringLiteral("CODIGOCOMP, COMPONENTE, ESTOQUE_ATUAL, CONSUMO_ULTIMOS_X_DIAS, "
+                                                    "CONSUMO_DE_UM_DIA, CONSUMO_PREVISTO, SUGESTAO_COMPRA, UN, "
+                                                    "DILUICAO, ULTIMOPRECOCOMPRA")));
     sugest.openForAppend();
 
     int errors = 0;
@@ -256,7 +263,7 @@ bool BuildPurchaseSuggestion(DataModule &dm, SuggestionList &list, const Suggest
             const LastPurchase purchase = FindLastPurchase(dm, f.name);
             list.AppendSuggestionLine(SuggestionLine(f, purchase));
             list.LetMessagesRun();
-            AppendRow(sugest, f, purchase);
+            AppendRow(sugest, f, purchase, own);
         } catch (const DatabaseError &error) {
             // A server that went away fails every material alike: that is the build's error.
             if (IsConnectionLost(error.message()))
@@ -280,8 +287,11 @@ QStringList SuggestionCsvLines(DataModule &dm, ProgressDisplay &progress)
     ClientDataset &rows = dm.SQLQuery5;
     CloseOnExit closing{&rows};
     rows.close();
-    rows.setCommandText(QStringLiteral("select COMPONENTE, CONSUMO_DE_UM_DIA, ESTOQUE_ATUAL, CONSUMO_PREVISTO, "
-                                       "SUGESTAO_COMPRA, UN, ULTIMOPRECOCOMPRA from SUGEST_COMPRA order by COMPONENTE"));
+    // Where SUGEST_COMPRA keeps users apart, the file takes the signed-in user's last build.
+    const UserRows own(dm.sqlcon1, QStringLiteral("SUGEST_COMPRA"), dm.sessionUser);
+    rows.setCommandText("select COMPONENTE, CONSUMO_DE_UM_DIA, ESTOQUE_ATUAL, CONSUMO_PREVISTO, SUGESTAO_COMPRA, UN, "
+                        "ULTIMOPRECOCOMPRA from SUGEST_COMPRA"
+                        + own.where() + " order by COMPONENTE");
     rows.open();
     QStringList lines{QStringLiteral(
         "COMPONENTE;CONSUMO_DIARIO;ESTOQUE_ATUAL;CONSUMO_PREVISTO;SUGESTAO_COMPRAR;UNID;ULTIMO_PRECO_COMPRA;UNID_COMPRA")};

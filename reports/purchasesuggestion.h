@@ -46,7 +46,8 @@ int SupplyDays(const QDateTime &now, const QDate &until);
 // The consumption per material over the period (dates as mm/dd/yy).
 QString ConsumptionQuery(const QDate &start, const QDate &end);
 
-// Empties SUGEST_COMPRA and fills it anew, listing each material. A date that is not a
+// Empties SUGEST_COMPRA (of the signed-in user's rows, where the table keeps users apart)
+// and fills it anew, listing each material. A date that is not a
 // date raises ConversionError before anything is written. A period shorter than a day
 // would divide by zero: it is said in a message and nothing is done (false). A material
 // whose stock, last purchase or row fails is marked in the list and described in an
@@ -54,7 +55,8 @@ QString ConsumptionQuery(const QDate &start, const QDate &end);
 // the build with an error.
 bool BuildPurchaseSuggestion(DataModule &dm, SuggestionList &list, const SuggestionRequest &request);
 
-// The lines of the file, header first, from whatever SUGEST_COMPRA holds.
+// The lines of the file, header first, from what SUGEST_COMPRA holds (the signed-in user's
+// rows, where the table keeps users apart).
 QStringList SuggestionCsvLines(DataModule &dm, ProgressDisplay &progress);
 
 // C:\ZEPHIRON\SQL.TXT: the consumption query of the last build.

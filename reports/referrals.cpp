@@ -4,16 +4,48 @@
 #include "data/staging.h"
 #include "reports/userperiod.h"
 
+#include <algorithm>
+
 namespace {
 
-void NumberRepresentatives(DataModule &dm)
+const QString IndicacoesColumns =
+    QStringLiteral("REPRESENTANTE, MEDICO, CRMUF, QDEPEDIDOS, VALORTOTAL, DATAINICIAL, DATAFINAL, OBSERVACAO");
+
+QString RepresentativeInsert(int id, const QString &representative, const UserRows &own)
+{
+    if (!own.separate())
+        return "INSERT INTO REPRESENTANTES (ID, REPRESENTANTE) VALUES (" + QString::number(id) + ", '"
+               + SqlQuote(representative) + "')";
+    return "INSERT INTO REPRESENTANTES (ID, REPRESENTANTE, USUARIO) VALUES (" + QString::number(id) + ", '"
+           + SqlQuote(representative) + "', '" + SqlQuote(own.user()) + "')";
+}
+
+// The largest ID other workstations have committed, read outside this build's transaction.
+int CommittedMaxId(DataModule &dm)
+{
+    const Rows rows = dm.sqlcon1.queryCommitted(QStringLiteral("select max(ID) as MAIOR from REPRESENTANTES"));
+    return rows.empty() ? 0 : rows[0].integer("MAIOR");
+}
+
+// Alone in the table the IDs count from 1. Shared with other users' rows they follow the
+// table's maximum, and an ID another workstation took meanwhile is passed over.
+void NumberRepresentatives(DataModule &dm, const UserRows &own)
 {
     const Rows representatives = dm.sqlcon1.query(QStringLiteral(
         "SELECT DISTINCT(REPRESENTANTE) REPRES FROM MEDICOS WHERE REPRESENTANTE IS NOT NULL AND REPRESENTANTE <> ''"));
-    int k = 0;
-    for (const Row &row : representatives)
-        dm.sqlcon1.execute("INSERT INTO REPRESENTANTES (ID, REPRESENTANTE) VALUES (" + QString::number(++k) + ", '"
-                           + SqlQuote(row.text("REPRES")) + "')");
+    int k = own.separate() ? CommittedMaxId(dm) : 0;
+    for (const Row &row : representatives) {
+        for (int attempt = 1;; ++attempt) {
+            try {
+                dm.sqlcon1.execute(RepresentativeInsert(++k, row.text("REPRES"), own));
+                break;
+            } catch (const DatabaseError &error) {
+                if (!own.separate() || attempt == 10 || !IsDuplicateKeyError(error))
+                    throw;
+                k = std::max(k, CommittedMaxId(dm));
+            }
+        }
+    }
 }
 
 struct Totals {
@@ -35,9 +67,11 @@ Totals AddUpDoctor(ClientDataset &rows, const QString &representative, const QSt
 }
 
 void WriteReferral(ClientDataset &referrals, const QString &representative, const QString &doctor,
-                   const QString &crm, const Totals &totals, const ReferralsRequest &request)
+                   const QString &crm, const Totals &totals, const ReferralsRequest &request, const UserRows &own)
 {
     referrals.append();
+    if (own.separate())
+        referrals.setValue("USUARIO", own.user());
     referrals.setValue("REPRESENTANTE", representative);
     referrals.setValue("MEDICO", doctor);
     referrals.setValue("CRMUF", crm);
@@ -68,16 +102,21 @@ bool BuildReferralsByRepresentative(DataModule &dm, ProgressDisplay &progress, c
     CloseOnExit closing{&dm.CDS2, &dm.ParamEsp};
     StagingTransaction staging(dm.sqlcon1);
     progress.BeginProgress();
-    dm.sqlcon1.execute(QStringLiteral("delete from INDICACOES"));
-    dm.sqlcon1.execute(QStringLiteral("delete from REPRESENTANTES"));
-    NumberRepresentatives(dm);
+    const UserRows ownReferrals(dm.sqlcon1, QStringLiteral("INDICACOES"), request.sessionUser);
+    const UserRows ownRepresentatives(dm.sqlcon1, QStringLiteral("REPRESENTANTES"), request.sessionUser);
+    dm.sqlcon1.execute("delete from INDICACOES" + ownReferrals.where());
+    dm.sqlcon1.execute("delete from REPRESENTANTES" + ownRepresentatives.where());
+    NumberRepresentatives(dm, ownRepresentatives);
     progress.ShowLog();
     ClientDataset &referrals = dm.Indicacoes;
     referrals.close();
+    // The report shows the rows of this build.
+    referrals.setCommandText(ownReferrals.select(IndicacoesColumns));
     referrals.openForAppend();
     progress.appendLine(QStringLiteral("Procurando pedidos para o período solicitado. Por favor aguarde..."));
     const UserPeriod period = ReadUserPeriod(dm, request.sessionUser);
-    dm.sqlcon1.execute("Update periodo set datainicial = '" + period.initial + "', datafinal = '" + period.final + "'");
+    staging.executeOnSharedRow("Update periodo set datainicial = '" + period.initial + "', datafinal = '" + period.final
+                               + "'");
     dm.OpenCDS2(ReferralsQuery(request, period.initial, period.final));
     ClientDataset &rows = dm.CDS2;
     if (rows.isEmpty()) {
@@ -105,19 +144,19 @@ bool BuildReferralsByRepresentative(DataModule &dm, ProgressDisplay &progress, c
             representativeTotals.value += doctorTotals.value;
             representativeTotals.orders += doctorTotals.orders;
             progress.appendLine("- " + doctor + "/" + crm + "  Total: " + FormatFloat(QStringLiteral("0.00"), doctorTotals.value));
-            WriteReferral(referrals, representative, doctor, crm, doctorTotals, request);
+            WriteReferral(referrals, representative, doctor, crm, doctorTotals, request, ownReferrals);
             progress.appendLine(QStringLiteral("--------------------------------------------------"));
             staging.keepFresh();
         }
         dm.sqlcon1.execute("UPDATE REPRESENTANTES SET VALORTOTAL = " + FormatFloatSql("0.00", representativeTotals.value)
                            + ", QDEPEDIDOS = " + QString::number(representativeTotals.orders) + ", DATAINICIAL = '"
                            + period.initial + "', DATAFINAL = '" + period.final + "' WHERE REPRESENTANTE = '"
-                           + SqlQuote(representative) + "'");
+                           + SqlQuote(representative) + "'" + ownRepresentatives.andOwn());
     }
     rows.close();
     referrals.close();
     progress.EndProgress();
-    dm.sqlcon1.execute(QStringLiteral("delete from representantes where VALORTOTAL is null"));
+    dm.sqlcon1.execute("delete from representantes where VALORTOTAL is null" + ownRepresentatives.andOwn());
     staging.finish();
     referrals.open();
     return true;

@@ -1,7 +1,7 @@
 // Two workstations on one central server build the same report at the same moment, for
 // every report that stages its rows in a table all users share. Each is a scripted run of
 // the real program over the demo pharmacy: both end well, no statement is refused, and each
-// user's PDF is what one run alone gives.
+// user's PDF (and the file the run writes, where it writes one) is what one run alone gives.
 #include "tests/support/scriptedrun.h"
 #include "tests/support/testdb.h"
 #include "tests/support/users.h"
@@ -28,6 +28,7 @@ QString Period(const QString &first, const QString &second, const QString &from,
 const QString November = Period("MaskEdit1", "MaskEdit2", "01/11/26", "30/11/26");
 const QString Year = Period("MaskEdit1", "MaskEdit2", "01/12/25", "11/12/26");
 const QString November3 = Period("MaskEdit3", "MaskEdit4", "01/11/26", "30/11/26");
+const QString Year3 = Period("MaskEdit3", "MaskEdit4", "01/12/25", "11/12/26");
 
 // The lines of a PDF, each with its blanks made one, in sorted order: the rows a report
 // shows, whatever the order the server gave rows that sort alike.
@@ -37,6 +38,17 @@ QStringList Lines(const QString &pdf)
     for (const QString &line : PdfText(pdf).split('\n'))
         if (const QString words = line.simplified(); !words.isEmpty())
             lines << words;
+    lines.sort();
+    return lines;
+}
+
+// The lines of a file a run wrote, sorted, as Lines; none when it was not written.
+QStringList FileLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     lines.sort();
     return lines;
 }
@@ -52,7 +64,8 @@ QStringList Complaints(const ScriptResult &result)
 }
 
 // Starts the test server again on its port, in the given mode (empty: the script's default).
-bool StartServer(const QString &state, const QString &mode)
+// Empty when it started; else what the script said.
+QString StartServer(const QString &state, const QString &mode)
 {
     const QString port = TestServerHost().section(u'/', 1, 1);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -61,8 +74,12 @@ bool StartServer(const QString &state, const QString &mode)
         env.insert("TEST_SERVER_MODE", mode);
     QProcess script;
     script.setProcessEnvironment(env);
+    script.setProcessChannelMode(QProcess::MergedChannels);
     script.start(TEST_SERVER_SCRIPT, {"start", state, port});
-    return script.waitForFinished(60000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+    if (script.waitForFinished(60000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0)
+        return QString();
+    return "test-server.sh start: " + QString::fromLocal8Bit(script.readAll()) + " (saída "
+           + QString::number(script.exitCode()) + ")";
 }
 
 } // namespace
@@ -73,10 +90,38 @@ class TestServerWorkstations : public QObject {
     std::unique_ptr<TestDatabase> central;
     std::unique_ptr<ScriptedProgram> program;
 
-    // The script of one user building the report into pdf.
-    static QString Script(const QString &user, const QString &pdf, const QString &build)
+    // The script of one user building the report into pdf; a clock the build sets takes the
+    // run's minute, so that files named by the hour are each run's own.
+    static QString Script(const QString &user, const QString &pdf, QString build, int minute)
     {
-        return "output pdf " + pdf + "\n" + SignIn(user) + build;
+        return "output pdf " + pdf + "\n" + SignIn(user) + build.replace("{minuto}", QString::number(minute));
+    }
+
+    // What one run gives: its PDF's lines and those of the file it writes (written, with its
+    // minute, under the program's folder), each sorted.
+    struct Output {
+        QStringList pdf;
+        QStringList file;
+    };
+    Output OutputOf(const QString &pdf, QString written, int minute) const
+    {
+        Output output{Lines(pdf), {}};
+        if (!written.isEmpty())
+            output.file = FileLines(program->folder() + "/" + written.replace("{minuto}", QString::number(minute)));
+        return output;
+    }
+
+    // One run alone, as GERENTE, of the build.
+    Output Alone(const QString &base, const QString &build, const QString &written, int minute)
+    {
+        const QString pdf = base + QString("-sozinho%1.pdf").arg(minute);
+        const ScriptResult alone = program->run(Script(DemoManager.name, pdf, build, minute));
+        [&] {
+            QCOMPARE(alone.status, 0);
+            QVERIFY2(Complaints(alone).isEmpty(), qPrintable(Complaints(alone).join('\n')));
+            QCOMPARE(alone.with("IGNORED: "), QStringList());
+        }();
+        return OutputOf(pdf, written, minute);
     }
 
 private Q_SLOTS:
@@ -92,7 +137,8 @@ private Q_SLOTS:
         // engines take its configuration and its lock folder.
         if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
             qputenv("FIREBIRD_LOCK", QFile::encodeName(state + "/lock"));
-        QVERIFY(StartServer(state, "SuperClassic"));
+        const QString refusal = StartServer(state, "SuperClassic");
+        QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
         qputenv("FIREBIRD", QFile::encodeName(state + "/root"));
         central = std::make_unique<TestDatabase>(TestServerHost(), false);
         Database &db = central->db();
@@ -106,48 +152,74 @@ private Q_SLOTS:
         program.reset();
         central.reset();
         const QString state = qEnvironmentVariable("KORVINET_TEST_SERVER_STATE");
-        if (!TestServerHost().isEmpty() && !state.isEmpty())
-            QVERIFY(StartServer(state, QString()));
+        if (TestServerHost().isEmpty() || state.isEmpty())
+            return;
+        const QString refusal = StartServer(state, QString());
+        QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
     }
 
     void bothBuildAtOnce_data()
     {
         QTest::addColumn<QString>("build");
+        QTest::addColumn<QString>("secondBuild"); // MARTA's, when not the same as GERENTE's
+        QTest::addColumn<QString>("written");     // a file each run writes besides the PDF
         QTest::newRow("rota de entregas (LISTENTR)")
             << "click BitBtn1\ntype MaskEditDataI 20/11/26\ntype MaskEditHoraI 08:00\ntype MaskEditHoraF 18:45\n"
-               "click BotMontaRED\n";
-        QTest::newRow("pedidos por atendente (RP_LISTPED)") << "click BitBtn6\n" + November + "click BitBtn4\n";
-        QTest::newRow("pedidos por data (RP_LISTPED)") << "click BitBtn3\n" + November + "click BitBtn4\n";
-        QTest::newRow("convênio não quitado, fórmulas (RP_FECONV)") << "click BitBtn7\n" + Year + "click BitBtn4\n";
-        QTest::newRow("convênio quitado, fórmulas (RP_FECONV)") << "click BitBtn9\n" + Year + "click BitBtn4\n";
-        QTest::newRow("convênio não quitado (RP_FECONV)") << "click btn8\n" + Year + "click BitBtn4\n";
-        QTest::newRow("convênio quitado (RP_FECONV)") << "click btn9\n" + Year + "click BitBtn4\n";
-        QTest::newRow("uso contínuo (RP_FECONV)") << "click BitBtn2\n" + November3 + "click BitBtn13\n";
-        // Not here: the referrals (INDICACOES, REPRESENTANTES), cash by payment method
-        // (MCAIXAPORFPAGTO), commissions (RELCOMISSAO) and purchase suggestion (SUGEST_COMPRA).
-        // Those tables have no user column and each build empties them whole: two builds at
-        // once meet on those rows, and one of them stops with the server's "update conflicts
-        // with concurrent update".
+               "click BotMontaRED\n"
+            << "" << "";
+        QTest::newRow("pedidos por atendente (RP_LISTPED)") << "click BitBtn6\n" + November + "click BitBtn4\n" << ""
+                                                            << "";
+        QTest::newRow("pedidos por data (RP_LISTPED)") << "click BitBtn3\n" + November + "click BitBtn4\n" << "" << "";
+        QTest::newRow("convênio não quitado, fórmulas (RP_FECONV)") << "click BitBtn7\n" + Year + "click BitBtn4\n"
+                                                                    << "" << "";
+        QTest::newRow("convênio quitado, fórmulas (RP_FECONV)") << "click BitBtn9\n" + Year + "click BitBtn4\n" << ""
+                                                                << "";
+        QTest::newRow("convênio não quitado (RP_FECONV)") << "click btn8\n" + Year + "click BitBtn4\n" << "" << "";
+        QTest::newRow("convênio quitado (RP_FECONV)") << "click btn9\n" + Year + "click BitBtn4\n" << "" << "";
+        QTest::newRow("uso contínuo (RP_FECONV)") << "click BitBtn2\n" + November3 + "click BitBtn13\n" << "" << "";
+        // The tables below share their rows among users through USUARIO; the two users ask
+        // for different periods, so that one user's rows or totals in the other's report show.
+        QTest::newRow("indicações (INDICACOES, REPRESENTANTES)")
+            << "click BitBtn19\n" + November3 + "click BitBtn13\n" << "click BitBtn19\n" + Year3 + "click BitBtn13\n"
+            << "";
+        QTest::newRow("caixa por forma de pagamento (MCAIXAPORFPAGTO)")
+            << "click BitBtn25\n" + November3 + "click BitBtn13\n" << "click BitBtn25\n" + Year3 + "click BitBtn13\n"
+            << "";
+        QTest::newRow("comissões (RELCOMISSAO, TABVEND)")
+            << "click BitBtn27\n" + November3 + "click BitBtn13\nclick Bot_Imprimir\n"
+            << "click BitBtn27\n" + Year3 + "click BitBtn13\nclick Bot_Imprimir\n" << "";
+        const QString suggestion = "click BitBtn20\ntype MaskEdit6 31/01/27\ntype MaskEdit5 %1\ntype MaskEdit8 "
+                                   "30/11/26\nkey MaskEdit8 Enter\nkey Form1 Enter\nclock 2026-12-12 08:{minuto}\n"
+                                   "click BitBtn24\n";
+        QTest::newRow("sugestão de compra e seu arquivo (SUGEST_COMPRA)")
+            << suggestion.arg("01/11/26") << suggestion.arg("01/12/25")
+            << "zephiron/sugest_compra_12.12.26_08.{minuto}.csv";
     }
 
     void bothBuildAtOnce()
     {
         QFETCH(QString, build);
+        QFETCH(QString, secondBuild);
+        QFETCH(QString, written);
         static int round = 0;
         const QString base = program->folder() + QString("/relatorio%1").arg(++round);
-        const QString alonePdf = base + "-sozinho.pdf";
-        const ScriptResult alone = program->run(Script(DemoManager.name, alonePdf, build));
-        QCOMPARE(alone.status, 0);
-        QVERIFY2(Complaints(alone).isEmpty(), qPrintable(Complaints(alone).join('\n')));
-        QCOMPARE(alone.with("IGNORED: "), QStringList());
-        const QStringList expected = Lines(alonePdf);
-        QVERIFY2(!expected.isEmpty(), qPrintable(alone.lines.join('\n')));
+        const QStringList builds{build, secondBuild.isEmpty() ? build : secondBuild};
+        QList<Output> expected{Alone(base, builds[0], written, 10)};
+        if (QTest::currentTestFailed())
+            return;
+        expected << (builds[1] == builds[0] ? expected[0] : Alone(base, builds[1], written, 11));
+        if (QTest::currentTestFailed())
+            return;
+        for (const Output &output : expected) {
+            QVERIFY(!output.pdf.isEmpty());
+            QVERIFY(written.isEmpty() || output.file.size() > 1);
+        }
 
         const QStringList users{DemoManager.name, Second};
         QStringList scripts, pdfs;
-        for (const QString &user : users) {
-            pdfs << base + "-" + user + ".pdf";
-            scripts << Script(user, pdfs.last(), build);
+        for (int i = 0; i < users.size(); ++i) {
+            pdfs << base + "-" + users[i] + ".pdf";
+            scripts << Script(users[i], pdfs.last(), builds[i], 20 + i);
         }
         const QList<ScriptResult> results = program->runAtOnce(scripts);
         for (int i = 0; i < users.size(); ++i) {
@@ -155,7 +227,9 @@ private Q_SLOTS:
             QVERIFY2(result.status == 0, qPrintable(users[i] + ": " + result.errors));
             QVERIFY2(Complaints(result).isEmpty(), qPrintable(users[i] + ": " + Complaints(result).join('\n')));
             QCOMPARE(result.with("IGNORED: "), QStringList());
-            QCOMPARE(Lines(pdfs[i]), expected);
+            const Output output = OutputOf(pdfs[i], written, 20 + i);
+            QCOMPARE(output.pdf, expected[i].pdf);
+            QCOMPARE(output.file, expected[i].file);
         }
     }
 };

@@ -280,8 +280,10 @@ private Q_SLOTS:
 
     void cashByPaymentMethod()
     {
-        exec("INSERT INTO MCAIXAPORFPAGTO VALUES ('Entrada', 'Dinheiro', 1234.56, '11/01/26', '11/30/26')");
-        exec("INSERT INTO MCAIXAPORFPAGTO VALUES ('Entrada', 'Cartão de Crédito', 98765.4, '11/01/26', '11/30/26')");
+        exec("INSERT INTO MCAIXAPORFPAGTO (ENTRADASAIDA, FORMAPAGTO, VALOR, DATAINICIAL, DATAFINAL) "
+             "VALUES ('Entrada', 'Dinheiro', 1234.56, '11/01/26', '11/30/26')");
+        exec("INSERT INTO MCAIXAPORFPAGTO (ENTRADASAIDA, FORMAPAGTO, VALOR, DATAINICIAL, DATAFINAL) "
+             "VALUES ('Entrada', 'Cartão de Crédito', 98765.4, '11/01/26', '11/30/26')");
         const QString text = render("MovCaixaFP");
         expect(text, {"Movimento de Caixa por Forma de Pagamento", "Período: 01/11/26 a 30/11/26",
                       "Cartão de Crédito 98.765,40", "Total do período (2 forma(s) de pagamento) 99.999,96"});
@@ -289,9 +291,12 @@ private Q_SLOTS:
 
     void commissions()
     {
-        exec("INSERT INTO RELCOMISSAO VALUES ('Fernanda', '11/03/26', 'Helena Rocha', '01.3-1', 120, 40, 80, 5, 4)");
-        exec("INSERT INTO RELCOMISSAO VALUES ('Fernanda', '11/04/26', 'Rafael Gomes', '01.4-1', 60, 20, 40, 5, 2)");
-        exec("INSERT INTO RELCOMISSAO VALUES ('BRUNO', '11/05/26', 'Sônia Lima', '02.9-2', 100, 50, 50, 5, 2.5)");
+        exec("INSERT INTO RELCOMISSAO (ATENDENTE, DATAPEDIDO, CLIENTE, FORMULA, PRECO, CUSTO, GANHO, "
+             "PERCENTCOMIS, COMISSAO) VALUES ('Fernanda', '11/03/26', 'Helena Rocha', '01.3-1', 120, 40, 80, 5, 4)");
+        exec("INSERT INTO RELCOMISSAO (ATENDENTE, DATAPEDIDO, CLIENTE, FORMULA, PRECO, CUSTO, GANHO, "
+             "PERCENTCOMIS, COMISSAO) VALUES ('Fernanda', '11/04/26', 'Rafael Gomes', '01.4-1', 60, 20, 40, 5, 2)");
+        exec("INSERT INTO RELCOMISSAO (ATENDENTE, DATAPEDIDO, CLIENTE, FORMULA, PRECO, CUSTO, GANHO, "
+             "PERCENTCOMIS, COMISSAO) VALUES ('BRUNO', '11/05/26', 'Sônia Lima', '02.9-2', 100, 50, 50, 5, 2.5)");
         // The attendants' totals are those stored in TABVEND: BRUNO has no row there, and
         // CARLA, who has no formula in the report, is not added in.
         exec("INSERT INTO TABVEND VALUES (1, 'FERNANDA', 6, '11/01/26', '11/30/26')");

@@ -64,6 +64,36 @@ private Q_SLOTS:
         QVERIFY(dm.MCaixaPorFP.isEmpty());
     }
 
+    // Another user's row: with USUARIO it stays and the report shows the user's own rows;
+    // without it the build empties the table, as it always did.
+    void anotherUsersRows_data()
+    {
+        QTest::addColumn<bool>("userColumn");
+        QTest::newRow("sem a coluna USUARIO") << false;
+        QTest::newRow("com a coluna USUARIO") << true;
+    }
+
+    void anotherUsersRows()
+    {
+        QFETCH(bool, userColumn);
+        if (userColumn) {
+            exec("INSERT INTO MCAIXAPORFPAGTO (ENTRADASAIDA, FORMAPAGTO, VALOR, USUARIO) VALUES ('Entrada', 'Pix', 7, "
+                 "'MARTA')");
+        } else {
+            exec("ALTER TABLE MCAIXAPORFPAGTO DROP USUARIO");
+            exec("INSERT INTO MCAIXAPORFPAGTO (ENTRADASAIDA, FORMAPAGTO, VALOR) VALUES ('Entrada', 'Pix', 7)");
+        }
+        DataModule dm;
+        ConnectTo(dm, *fixture);
+        dm.sessionUser = "GERENTE";
+        BuildCashMovementByPaymentMethod(dm, QDate(2026, 11, 1), QDate(2026, 11, 30));
+        QStringList shown;
+        for (dm.MCaixaPorFP.first(); !dm.MCaixaPorFP.eof(); dm.MCaixaPorFP.next())
+            shown << dm.MCaixaPorFP.text("FORMAPAGTO");
+        QCOMPARE(shown, QStringList({"Cartão", "Cheque", "Dinheiro"}));
+        QCOMPARE(staged().size(), userColumn ? 4 : 3);
+    }
+
     void reportThroughTheWindow()
     {
         AddPharmacy(fixture->db());

@@ -70,9 +70,35 @@ class TestCommissions : public QObject {
     {
         DataModule dm;
         ConnectTo(dm, *fixture);
-        return BuildCommissionReport(dm, display,
-                                     CommissionRequest{initial, final, percentage, QDateTime({2026, 12, 1}, {9, 0})});
+        dm.sessionUser = "GERENTE";
+        const bool built = BuildCommissionReport(
+            dm, display, CommissionRequest{initial, final, percentage, QDateTime({2026, 12, 1}, {9, 0})});
+        // What "Imprimir" would print: the rows and each attendant's total.
+        printedRows = Rows(dm.RelComis);
+        printedTotals = Rows(dm.TabVend);
+        return built;
     }
+
+    static QStringList Rows(ClientDataset &dataset)
+    {
+        QStringList rows;
+        dataset.close();
+        dataset.open();
+        for (dataset.first(); !dataset.eof(); dataset.next())
+            if (dataset.hasField("ATENDENTE"))
+                rows << dataset.text("ATENDENTE") + "|" + dataset.text("FORMULA") + "|"
+                            + QString::number(dataset.number("COMISSAO"));
+            else
+                rows << dataset.text("VENDEDOR") + "|" + QString::number(dataset.number("COMISSAO"));
+        rows.sort();
+        return rows;
+    }
+
+    QStringList printedRows;
+    QStringList printedTotals;
+
+    // A staging table as a pharmacy's older database has it, without USUARIO.
+    void dropUserColumn() { exec("ALTER TABLE RELCOMISSAO DROP USUARIO"); }
 
     void signedInFixture()
     {
@@ -131,7 +157,8 @@ private Q_SLOTS:
 
     void stagedRowsAndTotals()
     {
-        exec("INSERT INTO RELCOMISSAO (ATENDENTE, CLIENTE) VALUES ('OUTRO', 'de uma montagem anterior')");
+        exec("INSERT INTO RELCOMISSAO (ATENDENTE, CLIENTE, USUARIO) VALUES ('OUTRO', 'de uma montagem anterior', "
+             "'GERENTE')");
         CommissionRecorder display;
         QVERIFY(build(display));
         // The client and formula columns keep their blanks; the starred formula has no row.
@@ -185,8 +212,28 @@ private Q_SLOTS:
         QCOMPARE(vendors().first().section('|', 1, 1), anaTotal);
     }
 
+    void refusedStatementsAreNamedAndPassed_data()
+    {
+        QTest::addColumn<bool>("userColumn");
+        QTest::addColumn<QString>("refusedInsert");
+        const QString values = "('Ana', '2026-11-10', 'Sônia D''Ávila                      ', '02.3-1      ', 30.00, "
+                               "30.00, 0.00,    0.00,        0.00";
+        QTest::newRow("sem a coluna USUARIO")
+            << false
+            << "Insert into RELCOMISSAO (ATENDENTE, DATAPEDIDO, CLIENTE, FORMULA, PRECO, CUSTO, GANHO, PERCENTCOMIS, "
+               "COMISSAO) VALUES " + values + ")";
+        QTest::newRow("com a coluna USUARIO")
+            << true
+            << "Insert into RELCOMISSAO (ATENDENTE, DATAPEDIDO, CLIENTE, FORMULA, PRECO, CUSTO, GANHO, PERCENTCOMIS, "
+               "COMISSAO, USUARIO) VALUES " + values + ", 'GERENTE')";
+    }
+
     void refusedStatementsAreNamedAndPassed()
     {
+        QFETCH(bool, userColumn);
+        QFETCH(QString, refusedInsert);
+        if (!userColumn)
+            dropUserColumn();
         exec("CREATE EXCEPTION RECUSADO 'recusado'");
         exec("CREATE TRIGGER RECUSA_RELCOMISSAO FOR RELCOMISSAO BEFORE INSERT AS BEGIN "
              "IF (NEW.FORMULA STARTING WITH '02.') THEN EXCEPTION RECUSADO; END");
@@ -197,16 +244,52 @@ private Q_SLOTS:
         MessageRecorder messages;
         QVERIFY(build(display));
         QCOMPARE(messages.messages,
-                 QStringList({"Insert into RELCOMISSAO (ATENDENTE, DATAPEDIDO, CLIENTE, FORMULA, PRECO, CUSTO, GANHO, "
-                              "PERCENTCOMIS, COMISSAO) VALUES ('Ana', '2026-11-10', 'Sônia D''Ávila                      ', "
-                              "'02.3-1      ', 30.00, 30.00, 0.00,    0.00,        0.00)",
-                              "Update TABVEND set COMISSAO = 13.00 WHERE upper(VENDEDOR) = 'ANA'",
+                 QStringList({refusedInsert, "Update TABVEND set COMISSAO = 13.00 WHERE upper(VENDEDOR) = 'ANA'",
                               "Update TABVEND set DATAINICIAL = '2026-11-01' WHERE Upper(VENDEDOR) = 'ANA'"}));
         // The build went on: the other rows, Ana's final date, the whole text.
         QCOMPARE(staged().size(), 3);
         QCOMPARE(vendors().first(), QString("ANA|0||30/11/26"));
         QVERIFY(display.ready);
         QVERIFY(display.lines.contains(QString(96, ' ') + "  Total ANA: R$ 13,00"));
+    }
+
+    // Another user's rows and TABVEND totals of another period: with USUARIO they stay and
+    // the print shows the user's own figures; without it the build empties the table and
+    // the print reads TABVEND, as it always did.
+    void anotherUsersRows_data()
+    {
+        QTest::addColumn<bool>("userColumn");
+        QTest::newRow("sem a coluna USUARIO") << false;
+        QTest::newRow("com a coluna USUARIO") << true;
+    }
+
+    void anotherUsersRows()
+    {
+        QFETCH(bool, userColumn);
+        if (userColumn) {
+            exec("INSERT INTO RELCOMISSAO (ATENDENTE, FORMULA, COMISSAO, USUARIO) VALUES ('Ana', '09.9-9', 500, "
+                 "'MARTA')");
+        } else {
+            dropUserColumn();
+            exec("INSERT INTO RELCOMISSAO (ATENDENTE, FORMULA, COMISSAO) VALUES ('Ana', '09.9-9', 500)");
+        }
+        // Meanwhile MARTA's build of another period wrote Ana's TABVEND row.
+        exec("CREATE TRIGGER OUTRA_MONTAGEM FOR TABVEND AFTER UPDATE AS BEGIN "
+             "IF (NEW.DATAFINAL IS NOT NULL AND NEW.COMISSAO <> 500) THEN "
+             "UPDATE TABVEND SET COMISSAO = 500 WHERE CODIGOVENDEDOR = NEW.CODIGOVENDEDOR; END");
+        CommissionRecorder display;
+        QVERIFY(build(display));
+        const QStringList own{"Ana|01.1-1      |3", "Ana|01.1-2      |10", "Ana|02.3-1      |0",
+                              "BRUNO|01.4-1      |61.73"};
+        if (userColumn) {
+            QCOMPARE(staged().size(), 5);
+            QCOMPARE(printedRows, own);
+            QCOMPARE(printedTotals, QStringList({"ANA|13", "ZECA|0"}));
+        } else {
+            QCOMPARE(staged().size(), 4);
+            QCOMPARE(printedRows, own);
+            QCOMPARE(printedTotals, QStringList({"ANA|500", "ZECA|7.77"}));
+        }
     }
 
     void refusedPeriodWritesNothing()

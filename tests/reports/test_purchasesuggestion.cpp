@@ -245,6 +245,56 @@ private Q_SLOTS:
         QCOMPARE(Starting(builtCsv, name + ";"), csv);
     }
 
+    // Another user's suggestion, in a database of its own: with USUARIO it stays and the
+    // report and the file take the user's rows; without it the build empties the table, as
+    // it always did.
+    void anotherUsersRows_data()
+    {
+        QTest::addColumn<bool>("userColumn");
+        QTest::newRow("sem a coluna USUARIO") << false;
+        QTest::newRow("com a coluna USUARIO") << true;
+    }
+
+    void anotherUsersRows()
+    {
+        QFETCH(bool, userColumn);
+        // The fixture points drive C at its folder: the shared fixture's comes back after.
+        const struct DriveBack {
+            QByteArray folder = qgetenv("KORVINET_DRIVE_C");
+            ~DriveBack() { qputenv("KORVINET_DRIVE_C", folder); }
+        } driveBack;
+        TestDatabase own;
+        Database &db = own.db();
+        db.execute("INSERT INTO PERIODO (DATAINICIAL, DATAFINAL) VALUES ('11/01/26', '11/30/26')");
+        db.execute("INSERT INTO COMPONEN (CODIGO, COMPONENTE, GRUPO, UNID, FATORDILUICAO) VALUES ('MP0002', 'Biotina', "
+                   "'MP', 'g', 1)");
+        db.execute("INSERT INTO PEDIDOS (ESTACAO, NPEDIDO, NOME, DATAPEDIDO, TIPOPEDIDO) VALUES ('01', 1, 'Cliente', "
+                   "'11/10/26', 'Pedido')");
+        db.execute("INSERT INTO COMPEDID (ESTACAO, NPEDIDO, NFORMULA, COMPONENTE, UNID, QDEESTOQUE) VALUES ('01', 1, "
+                   "1, 'Biotina', 'g', 600)");
+        if (userColumn) {
+            db.execute(
+                "INSERT INTO SUGEST_COMPRA (CODIGOCOMP, COMPONENTE, USUARIO) VALUES ('MP0009', 'Outra', 'MARTA')");
+        } else {
+            db.execute("ALTER TABLE SUGEST_COMPRA DROP USUARIO");
+            db.execute("INSERT INTO SUGEST_COMPRA (CODIGOCOMP, COMPONENTE) VALUES ('MP0009', 'Outra')");
+        }
+        DataModule dm;
+        ConnectTo(dm, own);
+        dm.sessionUser = "GERENTE";
+        SuggestionListRecorder list;
+        QVERIFY(BuildPurchaseSuggestion(dm, list, November));
+        dm.Sugest.close();
+        dm.Sugest.open();
+        QCOMPARE(dm.Sugest.recordCount(), 1);
+        QCOMPARE(dm.Sugest.text("COMPONENTE"), QString("Biotina"));
+        ProgressRecorder progress;
+        const QStringList csv = SuggestionCsvLines(dm, progress);
+        QCOMPARE(csv.size(), 2);
+        QVERIFY2(csv[1].startsWith("Biotina;20,000000;0,000000;580,000000;580,000000;g;"), qPrintable(csv[1]));
+        QCOMPARE(db.query("select count(*) as N from SUGEST_COMPRA")[0].integer("N"), userColumn ? 2 : 1);
+    }
+
     void theListAndItsQuery()
     {
         QCOMPARE(builtLines.size(), 10);

@@ -122,11 +122,51 @@ private Q_SLOTS:
     void noOrderInThePeriod()
     {
         exec("UPDATE PARAMESP SET DATAINICIAL = '03/01/26', DATAFINAL = '03/31/26'");
-        exec("INSERT INTO INDICACOES (REPRESENTANTE) VALUES ('antiga')");
+        exec("INSERT INTO INDICACOES (REPRESENTANTE, USUARIO) VALUES ('antiga', 'ANA')");
         QVERIFY(!build());
         QCOMPARE(referrals(), QStringList());
         // Every representative stays, without totals.
         QCOMPARE(representatives(), QStringList({"1|Solange D'Ávila|-|0", "2|Walter Brito|-|0"}));
+    }
+
+    // Another user's referral and representative: with USUARIO they stay, the report shows
+    // the user's own rows and his representatives' IDs follow the table's largest; without
+    // it the build empties both tables and counts IDs from 1, as it always did.
+    void anotherUsersRows_data()
+    {
+        QTest::addColumn<bool>("userColumn");
+        QTest::newRow("sem a coluna USUARIO") << false;
+        QTest::newRow("com a coluna USUARIO") << true;
+    }
+
+    void anotherUsersRows()
+    {
+        QFETCH(bool, userColumn);
+        if (userColumn) {
+            exec("INSERT INTO INDICACOES (REPRESENTANTE, MEDICO, USUARIO) VALUES ('Outro', 'Dr. Outro', 'MARTA')");
+            exec("INSERT INTO REPRESENTANTES (ID, REPRESENTANTE, USUARIO) VALUES (7, 'Outro', 'MARTA')");
+        } else {
+            exec("ALTER TABLE INDICACOES DROP USUARIO");
+            exec("ALTER TABLE REPRESENTANTES DROP USUARIO");
+            exec("INSERT INTO INDICACOES (REPRESENTANTE, MEDICO) VALUES ('Outro', 'Dr. Outro')");
+            exec("INSERT INTO REPRESENTANTES (ID, REPRESENTANTE) VALUES (7, 'Outro')");
+        }
+        DataModule dm;
+        ConnectTo(dm, *fixture);
+        ProgressRecorder progress;
+        QVERIFY(BuildReferralsByRepresentative(dm, progress, {"ANA", "N", "01/11/26", "30/11/26"}));
+        QStringList shown;
+        for (dm.Indicacoes.first(); !dm.Indicacoes.eof(); dm.Indicacoes.next())
+            shown << dm.Indicacoes.text("MEDICO");
+        shown.sort();
+        QCOMPARE(shown, QStringList({"Dr. Paulo", "Dra. Lia"}));
+        if (userColumn) {
+            QCOMPARE(referrals().size(), 3);
+            QCOMPARE(representatives(), QStringList({"7|Outro|-|0", "8|Solange D'Ávila|190|4"}));
+        } else {
+            QCOMPARE(referrals().size(), 2);
+            QCOMPARE(representatives(), QStringList({"1|Solange D'Ávila|190|4"}));
+        }
     }
 
     void throughTheWindow()
