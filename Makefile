@@ -40,7 +40,10 @@ test: build
 # their own; the first finding fails the test that made it. A leak at exit that belongs to Qt
 # or the Firebird client, not to the program, goes into tests/sanitizers/lsan.supp, as narrow as can be.
 test-asan: export ASAN_OPTIONS = halt_on_error=1
-test-asan: export LSAN_OPTIONS = suppressions=$(abspath tests/sanitizers/lsan.supp):print_suppressions=0
+# use_tls=0: LeakSanitizer itself crashes reading the dynamic thread-local storage that
+# the Firebird client's plugins leave on the database thread; the few blocks that only
+# thread-local storage holds (glib's, the loader's) are in the suppressions instead.
+test-asan: export LSAN_OPTIONS = suppressions=$(abspath tests/sanitizers/lsan.supp):print_suppressions=0:use_tls=0
 test-asan: export UBSAN_OPTIONS = halt_on_error=1:print_stacktrace=1
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVINET_SANITIZE=ON

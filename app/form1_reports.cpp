@@ -687,7 +687,8 @@ void Form1::MontarSugestao()
     ui->BitBtn24->setEnabled(true);
 }
 
-// The last suggestion built, by anyone, as a file for the spreadsheet program.
+// The user's last suggestion (anyone's, on a database whose SUGEST_COMPRA has no user
+// column), as a file for the spreadsheet program.
 void Form1::ExportSuggestion()
 {
     const QStringList lines = SuggestionCsvLines(DM(), *this);

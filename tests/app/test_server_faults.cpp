@@ -52,18 +52,6 @@ private:
     int seen_ = 0;
 };
 
-// The lines of a PDF, blanks made one and sorted: what a report shows, whatever the order
-// in which the server gave rows that sort alike.
-QStringList Lines(const QString &pdf)
-{
-    QStringList lines;
-    for (const QString &line : PdfText(pdf).split('\n'))
-        if (const QString words = line.simplified(); !words.isEmpty())
-            lines << words;
-    lines.sort();
-    return lines;
-}
-
 } // namespace
 
 class TestServerFaults : public QObject {
@@ -197,7 +185,7 @@ private Q_SLOTS:
         messages().clear();
         build(report);
         QCOMPARE(messages(), QStringList());
-        const QStringList expected = Lines(pdf);
+        const QStringList expected = PdfLines(pdf);
         QVERIFY(!expected.isEmpty());
 
         {
@@ -220,7 +208,7 @@ private Q_SLOTS:
         messages().clear();
         build(report);
         QCOMPARE(messages(), QStringList());
-        QCOMPARE(Lines(pdf), expected);
+        QCOMPARE(PdfLines(pdf), expected);
     }
 };
 

@@ -30,19 +30,7 @@ const QString Year = Period("MaskEdit1", "MaskEdit2", "01/12/25", "11/12/26");
 const QString November3 = Period("MaskEdit3", "MaskEdit4", "01/11/26", "30/11/26");
 const QString Year3 = Period("MaskEdit3", "MaskEdit4", "01/12/25", "11/12/26");
 
-// The lines of a PDF, each with its blanks made one, in sorted order: the rows a report
-// shows, whatever the order the server gave rows that sort alike.
-QStringList Lines(const QString &pdf)
-{
-    QStringList lines;
-    for (const QString &line : PdfText(pdf).split('\n'))
-        if (const QString words = line.simplified(); !words.isEmpty())
-            lines << words;
-    lines.sort();
-    return lines;
-}
-
-// The lines of a file a run wrote, sorted, as Lines; none when it was not written.
+// The lines of a file a run wrote, sorted, as PdfLines; none when it was not written.
 QStringList FileLines(const QString &path)
 {
     QFile file(path);
@@ -105,7 +93,7 @@ class TestServerWorkstations : public QObject {
     };
     Output OutputOf(const QString &pdf, QString written, int minute) const
     {
-        Output output{Lines(pdf), {}};
+        Output output{PdfLines(pdf), {}};
         if (!written.isEmpty())
             output.file = FileLines(program->folder() + "/" + written.replace("{minuto}", QString::number(minute)));
         return output;

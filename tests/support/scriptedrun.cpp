@@ -40,6 +40,16 @@ QString PdfWords(const QString &path, int page)
     return PdfText(path, page).simplified();
 }
 
+QStringList PdfLines(const QString &path)
+{
+    QStringList lines;
+    for (const QString &line : PdfText(path).split('\n'))
+        if (const QString words = line.simplified(); !words.isEmpty())
+            lines << words;
+    lines.sort();
+    return lines;
+}
+
 QStringList ScriptResult::with(const QString &prefix) const
 {
     QStringList found;

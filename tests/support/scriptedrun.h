@@ -18,6 +18,9 @@ void AddPharmacy(Database &db);
 QString PdfText(const QString &path, int page = 0);
 // The same with every run of white space made one blank.
 QString PdfWords(const QString &path, int page = 0);
+// The lines of a PDF, each with its blanks made one, in sorted order: the rows a report
+// shows, whatever the order the server gave rows that sort alike.
+QStringList PdfLines(const QString &path);
 
 struct ScriptResult {
     int status = -1;
