@@ -1,5 +1,7 @@
 #include "data/staging.h"
 
+#include "platform/answering.h"
+
 StagingTransaction::StagingTransaction(Database &db) : db_(db)
 {
     db_.begin();
@@ -15,6 +17,7 @@ StagingTransaction::~StagingTransaction()
     try {
         db_.commit();
     } catch (const DatabaseError &) {
+    } catch (const WorkCancelled &) {
     }
 }
 
