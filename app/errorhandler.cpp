@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "data/database.h"
 #include "data/format.h"
+#include "platform/answering.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/privatefile.h"
@@ -61,6 +62,8 @@ bool RunGuarded(const QString &command, const std::function<void()> &body)
         return true;
     } catch (const BuildInterrupted &) {
         ShowMessage(BuildInterrupted::message()); // the user's own request, not a fault to log
+    } catch (const WorkCancelled &cancelled) {
+        ShowMessage(cancelled.message()); // the same: Esc while the server did not answer
     } catch (const DatabaseError &error) {
         Report(command, error.message(), error);
     } catch (const ConversionError &error) {

@@ -14,11 +14,63 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QTabBar>
+
+namespace {
+
+const QString ServerWaitText = QStringLiteral("Aguardando o servidor de banco de dados... (Esc interrompe)");
+
+// While the window waits for the server, of all input only Esc gets through: a click or
+// another key would start a command in the middle of a statement.
+class EscOnly : public QObject {
+public:
+    EscOnly(QObject *parent, std::function<void()> escape) : QObject(parent), escape_(std::move(escape)) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress: {
+            auto *key = static_cast<QKeyEvent *>(event);
+            // Taken as a key, not as the window's shortcut: the wait itself answers it.
+            if (key->key() == Qt::Key_Escape) {
+                key->accept();
+                if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
+                    escape_();
+            }
+            return true;
+        }
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TabletMove:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    std::function<void()> escape_;
+};
+
+} // namespace
 
 const QStringList Form1::ReportButtonNames = {
     "BitBtn1",  "btn1",     "BitBtn6",  "btn5",     "btn3",     "BitBtn3",  "btn2",     "btn6",
@@ -38,23 +90,57 @@ Form1::Form1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::Form1>(
     for (QPushButton *button : findChildren<QPushButton *>())
         button->installEventFilter(this);
     sinceMessages_.start();
+    escOnly_ = new EscOnly(this, [this] { Escape(); });
     SetKeepAnswering([this] { KeepAnsweringWhileWorking(); });
+    SetWaitingHooks([this] { ShowServerWait(); }, [this] { HideServerWait(); });
 }
 
 Form1::~Form1()
 {
     SetKeepAnswering(nullptr);
+    SetWaitingHooks(nullptr, nullptr);
+    if (waitingForServer_)
+        qApp->removeEventFilter(escOnly_);
 }
 
 void Form1::KeepAnsweringWhileWorking()
 {
     // Repaints and timers only: a click or a key waits for the build's own message pass,
-    // where Esc stops the build, so nothing starts in the middle of a statement.
+    // where Esc stops the build, so nothing starts in the middle of a statement. Waiting for
+    // the server, Esc alone gets through (EscOnly).
     if (sinceMessages_.elapsed() < 30)
         return;
     flushProgress();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QApplication::processEvents(waitingForServer_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     sinceMessages_.restart();
+}
+
+void Form1::ShowServerWait()
+{
+    waitingForServer_ = true;
+    qApp->installEventFilter(escOnly_);
+    if (ui->PainelTermometro->isVisible()) {
+        flushProgress();
+        return;
+    }
+    // No progress panel (signing in, opening a panel): a line of its own, under the
+    // sign-in panel when it is there.
+    QLabel *label = ui->lblAguardeServidor;
+    label->setText(ServerWaitText);
+    const int width = label->fontMetrics().horizontalAdvance(ServerWaitText) + 24;
+    const int top = ui->PainelLogin->isVisible() ? ui->PainelLogin->geometry().bottom() + 8 : height() - 40;
+    label->setGeometry((this->width() - width) / 2, top, width, 24);
+    Paint(label, InfoYellow);
+    label->show();
+    label->raise();
+}
+
+void Form1::HideServerWait()
+{
+    waitingForServer_ = false;
+    qApp->removeEventFilter(escOnly_);
+    ui->lblAguardeServidor->hide();
+    flushProgress();
 }
 
 void Form1::applyFontsAndColours()
@@ -258,7 +344,7 @@ void Form1::flushProgress()
     }
     if (ui->PainelTermometro->isVisible()) {
         ui->Termometro->setProgress(pendingPosition_);
-        ui->lblStatus->setText(pendingStatus_);
+        ui->lblStatus->setText(waitingForServer_ ? ServerWaitText : pendingStatus_);
     }
 }
 
@@ -306,8 +392,22 @@ void Form1::wireButton(QPushButton *button, const std::function<void()> &command
 
 void Form1::runCommand(const QString &name, const std::function<void()> &command)
 {
+    cancelledBuild_ = false;
+    const auto saidAsStopped = [&] {
+        try {
+            command();
+        } catch (const WorkCancelled &) {
+            // Esc while the server did not answer: a build ends as any build the user stops.
+            if (cancelledBuild_)
+                throw BuildInterrupted();
+            if (!signedIn_)
+                throw WorkCancelled(
+                    QStringLiteral("Entrada no sistema interrompida: o servidor de banco de dados não respondeu."));
+            throw;
+        }
+    };
     // A build that failed must not leave its progress panel over the window.
-    if (!RunGuarded(name, command) && ui->PainelTermometro->isVisible())
+    if (!RunGuarded(name, saidAsStopped) && ui->PainelTermometro->isVisible())
         EndProgress();
     // A close asked for during a build happens once the build has stopped.
     if (closeRequested_ && !building_) {
@@ -373,6 +473,12 @@ void Form1::Sair()
 
 void Form1::Escape()
 {
+    // Waiting for a server that does not answer, Esc gives the statement or connect up.
+    if (CancelWaitingWork()) {
+        cancelledBuild_ = building_;
+        stopRequested_ = building_;
+        return;
+    }
     // During a build Esc stops it; the program stays.
     if (building_) {
         stopRequested_ = true;

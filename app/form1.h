@@ -120,6 +120,11 @@ private:
     void CancelSignIn();
     void flushProgress();
     void KeepAnsweringWhileWorking();
+    // A statement or connect that has waited long for the server: said on the status line
+    // of the progress panel, or under the sign-in panel when there is none; input is kept
+    // to Esc, which cancels it.
+    void ShowServerWait();
+    void HideServerWait();
     void SetFinancialAccess(bool enabled);
     // A financial report asked for by a user without the financial letter: says so, true.
     // Checked where the builds start, whatever way led there (a button, Enter, a script).
@@ -177,6 +182,9 @@ private:
     const CatalogueEntry *opener_ = nullptr; // the report button that opened the panel
     bool stopRequested_ = false;  // the running build stops at its next row
     bool closeRequested_ = false; // and the window closes after it
+    bool waitingForServer_ = false;
+    bool cancelledBuild_ = false; // Esc cancelled a statement of the running build
+    QObject *escOnly_ = nullptr;  // the input filter while waiting for the server
     QStringList pendingLog_;
     QString pendingStatus_;
     int pendingPosition_ = 0;

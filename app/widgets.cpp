@@ -63,6 +63,7 @@ void PieGauge::setProgress(int value)
         return;
     progress_ = value;
     update();
+    Q_EMIT valueChanged(value);
 }
 
 int PieGauge::percentDone() const

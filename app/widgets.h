@@ -35,6 +35,9 @@ public:
     int progress() const { return progress_; }
     int percentDone() const;
 
+Q_SIGNALS:
+    void valueChanged(int value);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -1,6 +1,7 @@
 #include "data/clientdataset.h"
 
 #include "data/format.h"
+#include "platform/answering.h"
 
 ClientDataset::ClientDataset(const QString &name, Database &connection, const QString &commandText,
                              const QString &updateTable, const QStringList &keyColumns, RowLocation location)
@@ -499,6 +500,9 @@ CloseOnExit::~CloseOnExit() noexcept(false)
         try {
             dataset->close();
         } catch (const DatabaseError &) {
+            if (!failure)
+                failure = std::current_exception();
+        } catch (const WorkCancelled &) {
             if (!failure)
                 failure = std::current_exception();
         }

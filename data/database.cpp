@@ -8,15 +8,27 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTcpSocket>
 
 #include <ibase.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <utility>
+
+// A connect on a thread of its own. Given up by the user, it stays with that thread, which
+// closes the connection if it comes late.
+struct Database::ConnectAttempt {
+    QSqlDatabase db;
+    QString server; // host/port, empty when embedded
+    QString unreachable;
+    bool opened = false;
+    std::atomic<bool> ended{false};
+};
 
 struct Row::Columns {
     QStringList names;
@@ -68,6 +80,32 @@ QString ServerUnreachable(const QString &hostAndPort, int timeoutMs)
     if (socket.error() == QAbstractSocket::SocketTimeoutError)
         return QStringLiteral("O servidor não respondeu em %1 segundos.").arg(timeoutMs / 1000);
     return socket.errorString();
+}
+
+isc_db_handle HandleOf(const QSqlDatabase &db)
+{
+    // The driver hands it out as its own type, an integer in the client library's header.
+    const QVariant handle = db.driver()->handle();
+    if (handle.metaType() != QMetaType::fromType<isc_db_handle>())
+        return 0;
+    return *static_cast<const isc_db_handle *>(handle.constData());
+}
+
+// Called on the window's thread while the worker waits inside the client library: asked,
+// the server stops the statement with "operation was cancelled"; forced, the client closes
+// its side of the connection, which a paused server cannot prevent.
+void CancelOnServer(isc_db_handle handle, CancelStep step)
+{
+    if (!handle)
+        return;
+    ISC_STATUS_ARRAY status;
+    fb_cancel_operation(status, &handle, step == CancelStep::Ask ? fb_cancel_raise : fb_cancel_abort);
+}
+
+QString NewConnection(const QString &name)
+{
+    QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+    return name;
 }
 
 // The statement log (KORVINET_SQL_LOG): written only when asked for, flushed line by line
@@ -282,6 +320,24 @@ QDateTime Row::timestamp(const QString &name) const
 }
 QStringList Row::columnNames() const { return columns_->names; }
 
+template <class Work> auto Database::cancellable(const QSqlDatabase &db, Work work)
+{
+    // Read here: the worker is about to use the connection.
+    const isc_db_handle handle = HandleOf(db);
+    try {
+        return WhileAnswering(work, [handle](CancelStep step) { CancelOnServer(handle, step); });
+    } catch (const WorkCancelled &) {
+        // Forced, the connection is gone; asked, a cancel that came late could still stop
+        // the next statement: either way it is dropped and the next statement connects again.
+        // Only that one: closing the other would wait for the paused server.
+        if (db.connectionName() == sideName_)
+            sideConnection().close();
+        else
+            closeMain();
+        throw;
+    }
+}
+
 PreparedStatement::PreparedStatement(Database &db, QString sql) : db_(db), sql_(std::move(sql))
 {
     prepareIfStale();
@@ -294,7 +350,7 @@ void PreparedStatement::prepareIfStale()
     db_.open();
     query_ = QSqlQuery(db_.connection());
     query_.setForwardOnly(true);
-    if (!query_.prepare(sql_))
+    if (!db_.cancellable(db_.connection(), [this] { return query_.prepare(sql_); }))
         db_.fail(query_.lastError(), sql_);
     transactionGeneration_ = db_.transactionGeneration_;
 }
@@ -321,14 +377,14 @@ void PreparedStatement::execute(const QStringList &loggedAs)
     if (StatementLogOn())
         for (const QString &statement : loggedAs)
             StatementLog::instance().statement(db_.target(), statement);
-    if (!query_.exec())
+    if (!db_.cancellable(db_.connection(), [this] { return query_.exec(); }))
         db_.fail(query_.lastError(), sql_);
 }
 
 Rows PreparedStatement::query()
 {
     execute();
-    Rows rows = WhileAnswering([this] { return ReadRows(query_); });
+    Rows rows = db_.cancellable(db_.connection(), [this] { return ReadRows(query_); });
     if (query_.lastError().isValid())
         db_.fail(query_.lastError(), sql_);
     // Releases the cursor, so that the next run starts afresh.
@@ -341,16 +397,19 @@ Database::Database(const QString &name)
     // Each instance has a driver connection of its own, even under the same name (two
     // data modules stand for two workstations).
     static int instances = 0;
-    name_ = name + u'#' + QString::number(++instances);
-    QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name_);
-    QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name_ + QStringLiteral("/side"));
+    base_ = name + u'#' + QString::number(++instances);
+    name_ = NewConnection(base_);
+    sideName_ = NewConnection(base_ + QStringLiteral("/side"));
 }
 
 Database::~Database()
 {
     close();
     QSqlDatabase::removeDatabase(name_);
-    QSqlDatabase::removeDatabase(name_ + QStringLiteral("/side"));
+    QSqlDatabase::removeDatabase(sideName_);
+    // A connect still waited for by its thread keeps its connection name: removing it
+    // would delete the driver under that thread.
+    forgetEndedAttempts();
 }
 
 QSqlDatabase Database::connection()
@@ -360,7 +419,18 @@ QSqlDatabase Database::connection()
 
 QSqlDatabase Database::sideConnection()
 {
-    return QSqlDatabase::database(name_ + QStringLiteral("/side"), false);
+    return QSqlDatabase::database(sideName_, false);
+}
+
+void Database::forgetEndedAttempts()
+{
+    std::erase_if(leftAttempts_, [](const auto &left) {
+        if (!left.second->ended)
+            return false;
+        left.second->db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(left.first);
+        return true;
+    });
 }
 
 void Database::configure(const ConnectionParams &params)
@@ -387,30 +457,61 @@ DatabaseTarget Database::target() const
 
 void Database::open()
 {
-    openConnection(connection());
+    openConnection(name_);
 }
 
-void Database::openConnection(QSqlDatabase db)
+void Database::openConnection(QString &connectionName)
 {
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     if (db.isOpen())
         return;
+    forgetEndedAttempts();
     const DatabaseTarget where = target();
-    if (!where.embedded())
-        if (const QString unreachable = ServerUnreachable(where.host, ConnectTimeoutMs); !unreachable.isEmpty())
-            throw DatabaseError(ConnectionFailedMessage(databaseString(), unreachable));
     db.setHostName(where.host);
     db.setDatabaseName(where.file);
     db.setUserName(params_.value(QStringLiteral("User_Name")));
     db.setPassword(params_.value(QStringLiteral("PassWord")));
     // Texts travel as UTF-8; the database keeps them in the Windows character set.
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-    if (!WhileAnswering([&db] { return db.open(); }))
+    // The client library cannot cancel a connect: one the user gives up is left to its thread.
+    auto attempt = std::make_shared<ConnectAttempt>();
+    attempt->db = db;
+    attempt->server = where.embedded() ? QString() : where.host;
+    try {
+        RunOrLeave(
+            [attempt] {
+                if (!attempt->server.isEmpty())
+                    attempt->unreachable = ServerUnreachable(attempt->server, ConnectTimeoutMs);
+                if (attempt->unreachable.isEmpty())
+                    attempt->opened = attempt->db.open();
+            },
+            [attempt] {
+                attempt->db.close();
+                attempt->ended = true;
+            });
+    } catch (const WorkCancelled &) {
+        leftAttempts_.emplace_back(connectionName, attempt);
+        connectionName = NewConnection(base_ + QStringLiteral("@") + QString::number(++connectionNames_)
+                                       + (&connectionName == &sideName_ ? QStringLiteral("/side") : QString()));
+        throw;
+    }
+    attempt->db = QSqlDatabase();
+    if (!attempt->unreachable.isEmpty())
+        throw DatabaseError(ConnectionFailedMessage(databaseString(), attempt->unreachable));
+    if (!attempt->opened)
         throw DatabaseError(ConnectionFailedMessage(databaseString(), ServerMessage(db.lastError())));
 }
 
 void Database::close()
 {
     lostWork_.clear();
+    closeMain();
+    if (QSqlDatabase side = sideConnection(); side.isOpen())
+        side.close();
+}
+
+void Database::closeMain()
+{
     dropHeldRows();
     QSqlDatabase db = connection();
     if (db.isOpen()) {
@@ -418,8 +519,6 @@ void Database::close()
             db.rollback();
         db.close();
     }
-    if (QSqlDatabase side = sideConnection(); side.isOpen())
-        side.close();
     inTransaction_ = false;
     ++transactionGeneration_;
 }
@@ -463,7 +562,7 @@ Rows Database::query(const QString &sql)
 
 Rows Database::queryCommitted(const QString &sql)
 {
-    openConnection(sideConnection());
+    openConnection(sideName_);
     // Outside any explicit transaction each query runs in a fresh one of its own.
     return queryOn(sideConnection(), sql);
 }
@@ -475,7 +574,7 @@ Rows Database::queryOn(QSqlDatabase db, const QString &sql)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     // A long statement or many rows: the window answers meanwhile.
-    std::optional<Rows> rows = WhileAnswering([&]() -> std::optional<Rows> {
+    std::optional<Rows> rows = cancellable(db, [&]() -> std::optional<Rows> {
         if (!q.exec(sql))
             return std::nullopt;
         return ReadRows(q);
@@ -509,7 +608,7 @@ int Database::execute(const QString &sql, const QStringList &loggedAs)
         for (const QString &statement : loggedAs)
             StatementLog::instance().statement(target(), statement);
     QSqlQuery q(connection());
-    if (!WhileAnswering([&] { return q.exec(sql); }))
+    if (!cancellable(connection(), [&] { return q.exec(sql); }))
         fail(q.lastError(), sql);
     // The driver can only count rows of data-changing statements.
     static const QRegularExpression changesRows(QStringLiteral("^\\s*(insert|update|delete)\\b"),
@@ -529,7 +628,7 @@ void Database::begin()
     if (inTransaction_)
         return;
     QSqlDatabase db = connection();
-    if (!db.transaction())
+    if (!cancellable(db, [&db] { return db.transaction(); }))
         fail(db.lastError(), QString());
     inTransaction_ = true;
     ++transactionGeneration_;
@@ -553,7 +652,7 @@ void Database::commit()
         QSqlDatabase db = connection();
         inTransaction_ = false;
         ++transactionGeneration_;
-        if (!WhileAnswering([&db] { return db.commit(); }))
+        if (!cancellable(db, [&db] { return db.commit(); }))
             fail(db.lastError(), QString());
     }
     if (refused)
@@ -568,7 +667,8 @@ void Database::rollback()
     inTransaction_ = false;
     ++transactionGeneration_;
     dropHeldRows();
-    connection().rollback();
+    QSqlDatabase db = connection();
+    cancellable(db, [&db] { return db.rollback(); });
 }
 
 void Database::holdRows(HeldRows *holder)

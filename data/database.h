@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "platform/paths.h"
@@ -171,17 +172,30 @@ public:
     // How long a server that does not answer may keep the program waiting.
     static constexpr int ConnectTimeoutMs = 15000;
 
+    struct ConnectAttempt;
+
 private:
     friend class PreparedStatement;
     QSqlDatabase connection();
     QSqlDatabase sideConnection();
-    void openConnection(QSqlDatabase db);
+    // name_ or sideName_: a connect given up by the user leaves its connection to the
+    // thread still waiting for it, and the name then changes to a new connection.
+    void openConnection(QString &connectionName);
+    void forgetEndedAttempts();
+    void closeMain();
+    // Runs work on the worker thread; Esc while it waits for the server cancels it, drops the
+    // connection (the next statement connects again) and raises WorkCancelled.
+    template <class Work> auto cancellable(const QSqlDatabase &db, Work work);
     Rows queryOn(QSqlDatabase db, const QString &sql);
     [[noreturn]] void fail(const QSqlError &error, const QString &sql);
     void sendHeldRows();
     void dropHeldRows();
     void refuseAfterLostWork();
+    QString base_; // the name the connections' names are made from
     QString name_;
+    QString sideName_;
+    int connectionNames_ = 0;
+    std::vector<std::pair<QString, std::shared_ptr<ConnectAttempt>>> leftAttempts_;
     ConnectionParams params_;
     bool inTransaction_ = false;
     int transactionGeneration_ = 0; // counts transaction starts and ends

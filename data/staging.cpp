@@ -1,6 +1,7 @@
 #include "data/staging.h"
 
 #include "data/format.h"
+#include "platform/answering.h"
 
 #include <QHash>
 #include <QMutex>
@@ -20,6 +21,7 @@ StagingTransaction::~StagingTransaction()
     try {
         db_.commit();
     } catch (const DatabaseError &) {
+    } catch (const WorkCancelled &) {
     }
 }
 

@@ -1,5 +1,7 @@
 #include "data/statementbatch.h"
 
+#include "platform/answering.h"
+
 #include <utility>
 
 StatementBatch::StatementBatch(Database &db, std::function<void(const QString &)> sendAlone, int statementsPerBlock)
@@ -14,6 +16,7 @@ StatementBatch::~StatementBatch()
     try {
         sendHeldRows();
     } catch (const DatabaseError &) {
+    } catch (const WorkCancelled &) {
     }
     db_.releaseRows(this);
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -93,6 +94,101 @@ private:
     std::thread thread_;
 };
 
+std::function<void()> &WaitBegins()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+std::function<void()> &WaitEnds()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// Set while the window says it waits for the server: Esc then cancels that work.
+bool *&CancelAsked()
+{
+    static bool *asked = nullptr;
+    return asked;
+}
+
+// Work started while other work waits (the hook ran a timer that reads the database) runs
+// right here: the worker is busy, and the two would share a connection anyway.
+bool &Busy()
+{
+    static bool busy = false;
+    return busy;
+}
+
+using Clock = std::chrono::steady_clock;
+using DoneWithin = std::function<bool(std::chrono::milliseconds)>;
+
+// What became of the work waited for.
+struct Waited {
+    bool cancelled = false;   // the user cancelled it
+    bool left = false;        // and it was not waited for any longer
+    std::exception_ptr answeringFailure;
+};
+
+// Lets the window answer until doneWithin says the work has ended. Cancellable work that
+// goes on past WaitingAfterMs is shown as waiting for the server; once Esc cancels it, it is
+// asked to stop and, if it still runs ForceCancelAfterMs later, forced; work that is to be
+// left is not waited for any longer.
+Waited AnswerUntilDone(const DoneWithin &doneWithin, const CancelWork &cancel, bool leaveOnCancel)
+{
+    const Clock::time_point started = Clock::now();
+    Waited waited;
+    bool cancelAsked = false;
+    bool shown = false;
+    std::optional<Clock::time_point> askedAt;
+    bool forced = false;
+    while (!doneWithin(std::chrono::milliseconds(5))) {
+        const Clock::time_point now = Clock::now();
+        if (cancel && !shown && now - started >= std::chrono::milliseconds(WaitingAfterMs)) {
+            shown = true;
+            CancelAsked() = &cancelAsked;
+            if (WaitBegins())
+                WaitBegins()();
+        }
+        if (cancelAsked && !askedAt) {
+            waited.cancelled = true;
+            if (leaveOnCancel) {
+                waited.left = true;
+                break;
+            }
+            askedAt = now;
+            cancel(CancelStep::Ask);
+        } else if (askedAt && !forced && now - *askedAt >= std::chrono::milliseconds(ForceCancelAfterMs)) {
+            forced = true;
+            cancel(CancelStep::Force);
+        }
+        if (waited.answeringFailure)
+            continue;
+        try {
+            KeepAnswering();
+        } catch (...) {
+            waited.answeringFailure = std::current_exception();
+        }
+    }
+    if (shown) {
+        CancelAsked() = nullptr;
+        if (WaitEnds())
+            WaitEnds()();
+    }
+    return waited;
+}
+
+// A piece of work that may be left behind: whoever comes last, the waiting caller or the
+// thread, decides what happens with its end.
+struct Leavable {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool left = false;
+    std::exception_ptr failure;
+};
+
 } // namespace
 
 void SetKeepAnswering(std::function<void()> hook)
@@ -107,36 +203,93 @@ void KeepAnswering()
 }
 
 
-void RunWhileAnswering(const std::function<void()> &work)
+void SetWaitingHooks(std::function<void()> begins, std::function<void()> ends)
 {
-    // Work started while other work waits (the hook ran a timer that reads the database)
-    // runs right here: the worker is busy, and the two would share a connection anyway.
-    static bool busy = false;
-    if (!Hook() || busy) {
+    WaitBegins() = std::move(begins);
+    WaitEnds() = std::move(ends);
+}
+
+bool CancelWaitingWork()
+{
+    if (!CancelAsked())
+        return false;
+    *CancelAsked() = true;
+    return true;
+}
+
+void RunWhileAnswering(const std::function<void()> &work, const CancelWork &cancel)
+{
+    if (!Hook() || Busy()) {
         work();
         return;
     }
-    busy = true;
+    Busy() = true;
     Worker &worker = Worker::instance();
     worker.start(work);
     // A short statement ends within the first wait and costs no pass of the event loop.
     // Whatever happens while answering, the work is waited for before leaving: it uses
     // what the caller owns.
-    std::exception_ptr answeringFailure;
-    bool done = worker.doneSoon();
-    while (!done) {
-        done = worker.waitFor(std::chrono::milliseconds(5));
-        if (done || answeringFailure)
-            continue;
-        try {
-            KeepAnswering();
-        } catch (...) {
-            answeringFailure = std::current_exception();
-        }
-    }
-    busy = false;
+    Waited waited;
+    if (!worker.doneSoon())
+        waited = AnswerUntilDone([&worker](std::chrono::milliseconds time) { return worker.waitFor(time); }, cancel,
+                                 false);
+    Busy() = false;
+    // A cancelled statement fails or ends half-way: what it did is of no use.
+    if (waited.cancelled)
+        throw WorkCancelled();
     if (std::exception_ptr failure = worker.failure())
         std::rethrow_exception(failure);
-    if (answeringFailure)
-        std::rethrow_exception(answeringFailure);
+    if (waited.answeringFailure)
+        std::rethrow_exception(waited.answeringFailure);
+}
+
+void RunOrLeave(std::function<void()> work, std::function<void()> late)
+{
+    if (!Hook() || Busy()) {
+        work();
+        return;
+    }
+    Busy() = true;
+    auto state = std::make_shared<Leavable>();
+    std::thread([state, work, late] {
+        std::exception_ptr failure;
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::unique_lock lock(state->mutex);
+        if (state->left) {
+            lock.unlock();
+            try {
+                late();
+            } catch (...) {
+                // Nobody waits for it any more.
+            }
+            return;
+        }
+        state->failure = failure;
+        state->done = true;
+        state->finished.notify_one();
+    }).detach();
+    const Waited waited = AnswerUntilDone(
+        [&state](std::chrono::milliseconds time) {
+            std::unique_lock lock(state->mutex);
+            return state->finished.wait_for(lock, time, [&state] { return state->done; });
+        },
+        [](CancelStep) {}, true);
+    Busy() = false;
+    if (waited.left) {
+        std::unique_lock lock(state->mutex);
+        state->left = !state->done;
+        lock.unlock();
+        // Ended just as it was cancelled: its end is dealt with here, as it would have been there.
+        if (!state->left)
+            late();
+        throw WorkCancelled();
+    }
+    if (state->failure)
+        std::rethrow_exception(state->failure);
+    if (waited.answeringFailure)
+        std::rethrow_exception(waited.answeringFailure);
 }

@@ -3,28 +3,69 @@
 // painting a long report) calls KeepAnswering() often; the window sets what that does: it
 // lets its repaints and timers run, at most every few milliseconds, so that it never looks
 // frozen. Without a window (tests, tools) nothing is set and the work simply runs.
+#include <QString>
+
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
 void SetKeepAnswering(std::function<void()> hook);
 void KeepAnswering();
 
+// How work that waits for the server is stopped: first asked to stop (the server answers
+// with an error), then, if it still waits a moment later, forced (the connection is given up).
+enum class CancelStep { Ask, Force };
+using CancelWork = std::function<void(CancelStep)>;
+
+// Cancellable work that has run this long is waiting for the server: the window says so
+// (SetWaitingHooks) and lets Esc through, which calls CancelWaitingWork().
+constexpr int WaitingAfterMs = 1000;
+// How long asked work may take to stop before it is forced.
+constexpr int ForceCancelAfterMs = 1500;
+void SetWaitingHooks(std::function<void()> begins, std::function<void()> ends);
+// Cancels the cancellable work being waited for; false when there is none.
+bool CancelWaitingWork();
+
+// Raised instead of the work's own result once the user cancelled it; the message is for the user.
+class WorkCancelled : public std::runtime_error {
+public:
+    explicit WorkCancelled(const QString &message = defaultMessage())
+        : std::runtime_error(message.toStdString()), message_(message)
+    {
+    }
+    QString message() const { return message_; }
+    static QString defaultMessage()
+    {
+        return QStringLiteral("Operação interrompida pelo usuário: o servidor de banco de dados não respondeu.");
+    }
+
+private:
+    QString message_;
+};
+
 // Runs work on a thread of its own while this one keeps answering; returns its result and
 // passes on what it throws. Without a hook it runs right here. One piece of work at a time:
 // the caller waits for it, so whatever work touches is never used by two threads at once.
-void RunWhileAnswering(const std::function<void()> &work);
+// With a cancel, a long wait can be cancelled: the caller still waits for the work to end,
+// then WorkCancelled is raised.
+void RunWhileAnswering(const std::function<void()> &work, const CancelWork &cancel = {});
+
+// For work that cannot be cancelled (connecting): it runs on a thread of its own, and a
+// cancel leaves it there, raising WorkCancelled at once; 'late' then runs on that thread
+// when the work ends. Both must own all they touch. Without a hook it runs right here.
+void RunOrLeave(std::function<void()> work, std::function<void()> late);
 
 template <class Work>
-auto WhileAnswering(Work work) -> decltype(work())
+auto WhileAnswering(Work work, const CancelWork &cancel = {}) -> decltype(work())
 {
     using Result = decltype(work());
     if constexpr (std::is_void_v<Result>) {
-        RunWhileAnswering(work);
+        RunWhileAnswering(work, cancel);
     } else {
         std::optional<Result> result;
-        RunWhileAnswering([&] { result.emplace(work()); });
+        RunWhileAnswering([&] { result.emplace(work()); }, cancel);
         return std::move(*result);
     }
 }
