@@ -223,8 +223,12 @@ bool Form1::Create(const QString &exeFolder)
     if (!ReadIniSettings(settings, exeFolder, IniFolders(exeFolder)))
         return false;
     ConfigureConnection(settings, DM().sqlcon1);
-    // No report before sign-in: a build would run as the logon user.
+    // No report before sign-in: a build would run as the logon user. The continuous-use "2"
+    // and "Excel" stay out of the report buttons' list (a build leaves them alone), but wait
+    // for the sign-in as well.
     DisableReportButtons();
+    ui->BitBtn34->setEnabled(false);
+    ui->BitBtn35->setEnabled(false);
     // The system is asked for the logon name with room for 50 characters.
     AppSession().SessionUser = LogonName().left(50);
     return true;

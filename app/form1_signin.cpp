@@ -109,6 +109,8 @@ void Form1::SignIn()
     signedIn_ = true; // "Cancela" is no longer the cancel button
     ui->GroupBox11->show();
     EnableReportButtons();
+    ui->BitBtn34->setEnabled(true);
+    ui->BitBtn35->setEnabled(true);
     ui->Memo1->show();
     session.SessionUser = name.left(60);
     dm.sessionUser = session.SessionUser;

@@ -83,8 +83,14 @@ private Q_SLOTS:
         exec("INSERT INTO PARAMESP (CODESPECIFICO, USUARIO) VALUES (7, 'OUTRO')");
         QVERIFY(ctl<QWidget>("PainelLogin")->isVisible());
         QVERIFY(!ctl<QGroupBox>("GroupBox9")->isEnabled());
+        // Nothing builds or exports before sign-in: it would run as the system's logon user.
+        const char *const continuousUse[] = {"BitBtn2", "BitBtn34", "BitBtn35"};
+        for (const char *name : continuousUse)
+            QVERIFY2(!ctl<QPushButton>(name)->isEnabled(), name);
         signIn("gerente", "1234");
         QCOMPARE(messages->messages, QStringList());
+        for (const char *name : continuousUse)
+            QVERIFY2(ctl<QPushButton>(name)->isEnabled(), name);
         QVERIFY(form->signedIn());
         QVERIFY(!ctl<QWidget>("PainelLogin")->isVisible());
         QCOMPARE(form->windowTitle(),
