@@ -3,18 +3,15 @@
 // as a report, and once the server is back the same command gives the report a build without
 // faults gives, without restarting the program.
 #include "app/form1.h"
-#include "app/settings.h"
-#include "data/datamodule.h"
+#include "app/widgets.h"
 #include "output/rm.h"
 #include "platform/clock.h"
-#include "platform/cp1252.h"
 #include "platform/messages.h"
 #include "tests/support/scriptedrun.h"
 #include "tests/support/testdb.h"
+#include "tests/support/window.h"
 #include "tools/demo_data.h"
-#include "app/widgets.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -58,23 +55,18 @@ class TestServerFaults : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestDatabase> central;
-    std::unique_ptr<MessageRecorder> recorder;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<CentralWindowFixture> window;
     QString pdf; // where the next report is written
     int reports = 0;
 
-    QStringList &messages() { return recorder->messages; }
-    template <typename T> T *control(const char *name) { return form->control<T>(name); }
+    QStringList &messages() { return window->messages.messages; }
+    Form1 &form() { return *window->form; }
+    template <typename T> T *control(const char *name) { return form().control<T>(name); }
     void click(const char *name) { control<QPushButton>(name)->click(); }
     void type(const char *name, const QString &text) { control<QLineEdit>(name)->setText(text); }
     int count(const QString &sql) { return central->db().query(sql)[0].integer("N"); }
 
-    void signIn()
-    {
-        type("EditNome", DemoManager.name.toLower());
-        type("EditSenhaU", DemoManager.password);
-        click("BotOkSenha");
-    }
+    void signIn() { window->signIn(DemoManager.name.toLower(), DemoManager.password); }
 
     // Opens the report's period panel, types the period and builds: each report's own way.
     void build(const QString &report)
@@ -116,31 +108,16 @@ private Q_SLOTS:
         central = std::make_unique<TestDatabase>(TestServerHost(), false);
         GenerateDemoDatabase(central->db(), 2500);
         central->db().close();
-        QDir().mkpath(central->folder() + "/zephiron/rpt");
-        QFile::copy(KORVINET_SOURCE_DIR "/output/Korvinet.rav", central->folder() + "/zephiron/rpt/korvinet.rav");
-        QFile ini(central->folder() + "/ZEPHIRON.INI");
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(ToWindows1252(CentralServerLabel + " " + TestServerHost() + "\r\n"));
-        ini.close();
-
         SetFixedClock(QDateTime(QDate(2026, 12, 12), QTime(8, 0)));
-        recorder = std::make_unique<MessageRecorder>();
-        CreateDM();
-        CreateRM();
+        window = std::make_unique<CentralWindowFixture>(*central);
         RM().chooseOutput = [this](const QString &) { return OutputChoice{OutputChoice::PdfFile, pdf}; };
-        form = std::make_unique<Form1>();
-        QVERIFY(form->Create(central->folder() + '/'));
-        DM().sqlcon1.setDatabaseString(central->databaseString());
-        form->show();
     }
     void cleanupTestCase()
     {
         if (!central)
             return;
         Server("start"); // never leave the other server tests without it
-        form.reset();
-        DestroyRM();
-        DestroyDM();
+        window.reset();
     }
 
     // The server is not there when the user signs in; he is told, and signs in once it is back.
@@ -152,13 +129,13 @@ private Q_SLOTS:
         QCOMPARE(messages().size(), 1);
         const QString expected = "Não foi possível conectar ao banco de dados " + central->databaseString();
         QVERIFY2(messages()[0].startsWith(expected, Qt::CaseInsensitive), qPrintable(messages()[0]));
-        QVERIFY(!form->signedIn());
+        QVERIFY(!form().signedIn());
         QVERIFY(control<QLineEdit>("EditSenhaU")->isVisible());
 
         messages().clear();
         signIn();
         QCOMPARE(messages(), QStringList());
-        QVERIFY(form->signedIn());
+        QVERIFY(form().signedIn());
     }
 
     void stoppedInTheMiddleOfABuild_data()
@@ -181,7 +158,7 @@ private Q_SLOTS:
         QFETCH(QString, report);
         QFETCH(QString, statement);
         QFETCH(bool, startAgain);
-        QVERIFY(form->signedIn());
+        QVERIFY(form().signedIn());
         messages().clear();
         build(report);
         QCOMPARE(messages(), QStringList());

@@ -1,23 +1,16 @@
 // The central server stops answering (its process paused) in the middle of a build and while
 // signing in: the window keeps answering and says that it waits, Esc gives the command up
 // within a few seconds, and once the server answers again the same command works.
-#include "app/credential.h"
 #include "app/form1.h"
-#include "app/session.h"
-#include "app/settings.h"
 #include "app/widgets.h"
-#include "data/datamodule.h"
-#include "output/rm.h"
-#include "platform/cp1252.h"
 #include "platform/messages.h"
 #include "tests/support/testdb.h"
+#include "tests/support/window.h"
 #include "tests/support/users.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -53,43 +46,13 @@ private:
 
 // The GERENTE of workstation 01 on the real window, with the central server in ZEPHIRON.INI;
 // not signed in yet.
-struct CentralWindow {
-    explicit CentralWindow(TestDatabase &central)
+struct CentralWindow : CentralWindowFixture {
+    explicit CentralWindow(TestDatabase &central) : CentralWindowFixture(central)
     {
         AddUser(central.db(), "GERENTE", "1234", false);
         AddWorkstation(central.db(), "01", "GERENTE", "12345678000195");
-        QFile ini(central.folder() + "/ZEPHIRON.INI");
-        if (!ini.open(QIODevice::WriteOnly))
-            qFatal("cannot write ZEPHIRON.INI");
-        ini.write(ToWindows1252(CentralServerLabel + " " + TestServerHost() + "\r\n"));
-        ini.close();
-        // The report project, for the report the build offers at its end.
-        QDir().mkpath(central.folder() + "/zephiron/rpt");
-        QFile::copy(REPORT_PROJECT, central.folder() + "/zephiron/rpt/korvinet.rav");
-        CreateDM();
-        CreateRM();
-        form = std::make_unique<Form1>();
-        if (!form->Create(central.folder() + '/'))
-            qFatal("window not created");
-        DM().sqlcon1.setDatabaseString(TestServerHost() + ":C:\\zephiron\\Dados\\ZEPHIRON.BD");
-        RM().chooseOutput = [this](const QString &name) {
-            reports << name;
-            return OutputChoice{OutputChoice::Cancel, QString()};
-        };
-        form->show();
     }
-    ~CentralWindow()
-    {
-        form.reset();
-        DestroyRM();
-        DestroyDM();
-    }
-    void signIn()
-    {
-        form->control<QLineEdit>("EditNome")->setText("gerente");
-        form->control<QLineEdit>("EditSenhaU")->setText("1234");
-        form->control<QPushButton>("BotOkSenha")->click();
-    }
+    void signIn() { CentralWindowFixture::signIn("gerente", "1234"); }
     void buildOrderList()
     {
         form->control<QPushButton>("BitBtn6")->click();
@@ -97,10 +60,6 @@ struct CentralWindow {
         form->control<MaskEdit>("MaskEdit2")->setText("30/11/26");
         form->control<QPushButton>("BitBtn4")->click();
     }
-
-    MessageRecorder messages;
-    QStringList reports; // the reports offered to the user
-    std::unique_ptr<Form1> form;
 };
 
 // Looks at the window while a command waits: counts its own ticks (the window answers) and,

@@ -1,22 +1,18 @@
 // Against the Firebird server the test command starts: sign-in re-pointing the main
 // connection at the central server, and two workstations adding staging rows at once.
-#include "app/credential.h"
 #include "app/form1.h"
 #include "app/session.h"
-#include "app/settings.h"
 #include "data/connections.h"
 #include "data/datamodule.h"
 #include "data/format.h"
-#include "platform/cp1252.h"
 #include "platform/messages.h"
 #include "reports/orderlists.h"
 #include "tests/support/testdb.h"
+#include "tests/support/window.h"
 #include "tests/support/users.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QProcess>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -24,34 +20,13 @@ namespace {
 
 // The GERENTE of workstation 01 signed in on the real window, started as from drive C (its
 // own database on the server) with the central server in ZEPHIRON.INI.
-struct CentralWindow {
-    explicit CentralWindow(TestDatabase &central)
+struct CentralWindow : CentralWindowFixture {
+    explicit CentralWindow(TestDatabase &central) : CentralWindowFixture(central)
     {
         AddUser(central.db(), "GERENTE", "1234", false);
         AddWorkstation(central.db(), "01", "GERENTE", "12345678000195");
-        QFile ini(central.folder() + "/ZEPHIRON.INI");
-        if (!ini.open(QIODevice::WriteOnly))
-            qFatal("cannot write ZEPHIRON.INI");
-        ini.write(ToWindows1252(CentralServerLabel + " " + TestServerHost() + "\r\n"));
-        ini.close();
-        CreateDM();
-        form = std::make_unique<Form1>();
-        if (!form->Create(central.folder() + '/'))
-            qFatal("window not created");
-        DM().sqlcon1.setDatabaseString(TestServerHost() + ":C:\\zephiron\\Dados\\ZEPHIRON.BD");
-        form->show();
-        form->control<QLineEdit>("EditNome")->setText("gerente");
-        form->control<QLineEdit>("EditSenhaU")->setText("1234");
-        form->control<QPushButton>("BotOkSenha")->click();
+        signIn("gerente", "1234");
     }
-    ~CentralWindow()
-    {
-        form.reset();
-        DestroyDM();
-    }
-
-    MessageRecorder messages;
-    std::unique_ptr<Form1> form;
 };
 
 } // namespace

@@ -66,12 +66,7 @@ private Q_SLOTS:
 
     // Another user's row: with USUARIO it stays and the report shows the user's own rows;
     // without it the build empties the table, as it always did.
-    void anotherUsersRows_data()
-    {
-        QTest::addColumn<bool>("userColumn");
-        QTest::newRow("sem a coluna USUARIO") << false;
-        QTest::newRow("com a coluna USUARIO") << true;
-    }
+    void anotherUsersRows_data() { UserColumnRows(); }
 
     void anotherUsersRows()
     {

@@ -256,12 +256,7 @@ private Q_SLOTS:
     // Another user's rows and TABVEND totals of another period: with USUARIO they stay and
     // the print shows the user's own figures; without it the build empties the table and
     // the print reads TABVEND, as it always did.
-    void anotherUsersRows_data()
-    {
-        QTest::addColumn<bool>("userColumn");
-        QTest::newRow("sem a coluna USUARIO") << false;
-        QTest::newRow("com a coluna USUARIO") << true;
-    }
+    void anotherUsersRows_data() { UserColumnRows(); }
 
     void anotherUsersRows()
     {

@@ -248,12 +248,7 @@ private Q_SLOTS:
     // Another user's suggestion, in a database of its own: with USUARIO it stays and the
     // report and the file take the user's rows; without it the build empties the table, as
     // it always did.
-    void anotherUsersRows_data()
-    {
-        QTest::addColumn<bool>("userColumn");
-        QTest::newRow("sem a coluna USUARIO") << false;
-        QTest::newRow("com a coluna USUARIO") << true;
-    }
+    void anotherUsersRows_data() { UserColumnRows(); }
 
     void anotherUsersRows()
     {

@@ -132,12 +132,7 @@ private Q_SLOTS:
     // Another user's referral and representative: with USUARIO they stay, the report shows
     // the user's own rows and his representatives' IDs follow the table's largest; without
     // it the build empties both tables and counts IDs from 1, as it always did.
-    void anotherUsersRows_data()
-    {
-        QTest::addColumn<bool>("userColumn");
-        QTest::newRow("sem a coluna USUARIO") << false;
-        QTest::newRow("com a coluna USUARIO") << true;
-    }
+    void anotherUsersRows_data() { UserColumnRows(); }
 
     void anotherUsersRows()
     {

@@ -4,6 +4,7 @@
 #include "data/schema.h"
 
 #include <QFile>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -34,6 +35,13 @@ int FileMode(const QString &path)
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return -1;
     return int(status.st_mode & 0777);
+}
+
+void UserColumnRows()
+{
+    QTest::addColumn<bool>("userColumn");
+    QTest::newRow("sem a coluna USUARIO") << false;
+    QTest::newRow("com a coluna USUARIO") << true;
 }
 
 QString TestServerHost()

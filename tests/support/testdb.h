@@ -20,6 +20,10 @@ private:
     std::unique_ptr<Database> db_;
 };
 
+// The rows of a data function whose test runs on a staging table without and with the
+// USUARIO column: a bool column "userColumn".
+void UserColumnRows();
+
 // The host of the test server (KORVINET_TEST_SERVER), empty when none was started.
 QString TestServerHost();
 

@@ -20,3 +20,16 @@ struct WindowFixture {
 private:
     bool ready_ = false;
 };
+
+// The real main window of a workstation whose ZEPHIRON.INI names the test server, over a
+// database there (its users and workstations are the test's): created and shown, not signed
+// in. The reports offered are recorded, not shown, unless the test sets RM().chooseOutput.
+struct CentralWindowFixture {
+    explicit CentralWindowFixture(TestDatabase &central);
+    ~CentralWindowFixture();
+    void signIn(const QString &name, const QString &password);
+
+    MessageRecorder messages;
+    QStringList reports;
+    std::unique_ptr<Form1> form;
+};
