@@ -33,6 +33,8 @@ stop_pid() {
   kill "$1" 2>/dev/null || return 0
   for _ in $(seq 20); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
   kill -9 "$1" 2>/dev/null || true
+  # Gone before returning: a start right after must find the port free.
+  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
 }
 
 stop_own_server() {
@@ -49,8 +51,9 @@ set_password() { # LOCKFOLDER
     | FIREBIRD=$state/root FIREBIRD_LOCK=$1 isql-fb -q -user SYSDBA "$state/security3.fdb" >/dev/null
 }
 
+# A loaded machine (a build beside the tests) may take its time.
 wait_until_listening() {
-  for _ in $(seq 100); do listening "$port" && return 0; sleep 0.1; done
+  for _ in $(seq 300); do listening "$port" && return 0; sleep 0.1; done
   echo "O servidor Firebird não iniciou; veja $state/server.log" >&2
   exit 1
 }
