@@ -6,9 +6,9 @@
 
 class Database;
 
-// Counts up whenever the generator writes different rows: a demo database made by an older
-// generator is made again by "korvinet-demo --if-missing".
-constexpr int DemoDataVersion = 3;
+// Counts up whenever the generator writes different rows or tables: a demo database made by
+// an older generator is made again by "korvinet-demo --if-missing".
+constexpr int DemoDataVersion = 4;
 
 struct DemoUser {
     QString name;
