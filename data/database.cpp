@@ -369,7 +369,6 @@ void PreparedStatement::execute()
 
 void PreparedStatement::execute(const QStringList &loggedAs)
 {
-    db_.refuseAfterLostWork();
     db_.sendHeldRows();
     prepareIfStale();
     for (int i = 0; i < values_.size(); ++i)
@@ -457,6 +456,8 @@ DatabaseTarget Database::target() const
 
 void Database::open()
 {
+    // Every statement of the main connection passes here.
+    refuseAfterLostWork();
     openConnection(name_);
 }
 
@@ -554,7 +555,6 @@ void Database::refuseAfterLostWork()
 
 Rows Database::query(const QString &sql)
 {
-    refuseAfterLostWork();
     open();
     sendHeldRows();
     return queryOn(connection(), sql);
@@ -601,7 +601,6 @@ int Database::execute(const QString &sql)
 
 int Database::execute(const QString &sql, const QStringList &loggedAs)
 {
-    refuseAfterLostWork();
     open();
     sendHeldRows();
     if (StatementLogOn())
@@ -623,7 +622,6 @@ PreparedStatement Database::prepare(const QString &sql)
 
 void Database::begin()
 {
-    refuseAfterLostWork();
     open();
     if (inTransaction_)
         return;

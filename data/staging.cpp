@@ -4,7 +4,6 @@
 #include "platform/answering.h"
 
 #include <QHash>
-#include <QMutex>
 
 StagingTransaction::StagingTransaction(Database &db) : db_(db)
 {
@@ -67,19 +66,14 @@ bool IsUpdateConflict(const DatabaseError &error)
 
 bool HasUserColumn(Database &db, const QString &table)
 {
-    static QMutex mutex;
     static QHash<QString, bool> known; // by the database's server and file, and the table
     const DatabaseTarget target = db.target();
     const QString key = target.host + u'|' + target.file + u'|' + table.toUpper();
-    {
-        const QMutexLocker lock(&mutex);
-        if (const auto found = known.constFind(key); found != known.constEnd())
-            return *found;
-    }
+    if (const auto found = known.constFind(key); found != known.constEnd())
+        return *found;
     const Rows rows = db.query("select count(*) as N from RDB$RELATION_FIELDS where RDB$RELATION_NAME = '"
                                + SqlQuote(table.toUpper()) + "' and RDB$FIELD_NAME = 'USUARIO'");
     const bool has = !rows.empty() && rows[0].integer("N") > 0;
-    const QMutexLocker lock(&mutex);
     known.insert(key, has);
     return has;
 }

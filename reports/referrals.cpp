@@ -23,8 +23,8 @@ QString RepresentativeInsert(int id, const QString &representative, const UserRo
 // The largest ID other workstations have committed, read outside this build's transaction.
 int CommittedMaxId(DataModule &dm)
 {
-    const Rows rows = dm.sqlcon1.queryCommitted(QStringLiteral("select max(ID) as MAIOR from REPRESENTANTES"));
-    return rows.empty() ? 0 : rows[0].integer("MAIOR");
+    dm.KeyLookup(QStringLiteral("select max(ID) as MAIOR from REPRESENTANTES"), QStringLiteral("MAIOR"), false);
+    return dm.LastKeyValue;
 }
 
 // Alone in the table the IDs count from 1. Shared with other users' rows they follow the
