@@ -454,9 +454,8 @@ void Form1::Bot_ImprimirClick()
                             + SqlQuote(AppSession().SessionUser) + "'");
     paramEsp.open();
     RM().RvSystem1.previewMaximized = true;
-    // The report reads both tables as the server now holds them.
+    // The rows as the server now holds them; the totals as the build showed them.
     DM().RelComis.close();
-    DM().TabVend.close();
     RM().RunReport(QStringLiteral("RelComissao"));
 }
 

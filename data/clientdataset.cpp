@@ -32,6 +32,18 @@ void ClientDataset::open()
         scrolled();
 }
 
+void ClientDataset::openWithRows(const QStringList &columns, std::vector<QList<QVariant>> rows)
+{
+    close();
+    setColumns(columns);
+    rows_ = std::move(rows);
+    state_ = DatasetState::Browse;
+    rebuildVisible();
+    goToFirstRow();
+    if (!visible_.empty())
+        scrolled();
+}
+
 void ClientDataset::openForAppend()
 {
     if (active())

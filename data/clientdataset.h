@@ -46,6 +46,8 @@ public:
     // Opens with the statement's columns but none of its rows: a staging dataset that
     // only appends needs no copy of the table it writes to.
     void openForAppend();
+    // Opens on rows the program computed instead of a statement's; they are gone at close.
+    void openWithRows(const QStringList &columns, std::vector<QList<QVariant>> rows);
     void close();
     bool active() const { return state_ != DatasetState::Inactive; }
     DatasetState state() const { return state_; }

@@ -73,6 +73,12 @@ QString FormatValue(const QVariant &value, const QString &format)
     }
 }
 
+// An empty value shown through an edit mask is only its punctuation ("../-").
+bool HasLetterOrDigit(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
 class Layouter {
 public:
     Layouter(const ReportDefinition &report, const DataConnections &connections, const PageMargins &margins,
@@ -97,25 +103,29 @@ public:
         distinctColumns_ = distinctColumns();
         reportTotals_.reset(columns, distinctColumns_, links_.size());
         groupTotals_.assign(groups_.size(), Totals());
+        openRows_.assign(groups_.size(), nullptr);
         for (Totals &t : groupTotals_)
             t.reset(columns, distinctColumns_, links_.size());
 
         const std::vector<int> order = rowOrder();
         startPage(true);
         const QList<QVariant> *previous = nullptr;
-        for (int index : order) {
-            const QList<QVariant> &row = main_->visibleRow(index);
+        for (size_t k = 0; k < order.size(); ++k) {
+            const QList<QVariant> &row = main_->visibleRow(order[k]);
             const int changed = previous ? firstChangedGroup(*previous, row) : 0;
             if (previous)
                 for (int level = int(groups_.size()) - 1; level >= changed; --level)
                     closeGroup(level, *previous);
-            openGroups(changed, row);
+            // The footers that follow this row stay on its page.
+            const int closing = k + 1 < order.size() ? firstChangedGroup(row, main_->visibleRow(order[k + 1])) : 0;
+            openGroups(changed, row, footersHeight(closing));
             std::vector<int> linkedRows;
             for (size_t i = 0; i < links_.size(); ++i)
                 linkedRows.push_back(linkedRow(int(i), row));
             reportTotals_.add(row, linkedRows);
             for (Totals &t : groupTotals_)
                 t.add(row, linkedRows);
+            breakUnlessFits(detailHeight() + footersHeight(closing));
             place(report_.band(ReportBand::Detail), &row, -1);
             previous = &row;
         }
@@ -203,18 +213,18 @@ private:
         return int(groupIndex_.size());
     }
 
-    void openGroups(int from, const QList<QVariant> &row)
+    // `after`: what must follow the group's first row on its page (the footers of a group
+    // that ends with it).
+    void openGroups(int from, const QList<QVariant> &row, double after)
     {
-        double needed = detailHeight();
+        double needed = detailHeight() + after;
         for (int level = from; level < int(groups_.size()); ++level)
             if (const ReportBand *header = report_.band(ReportBand::GroupHeader, groups_[level]))
                 needed += header->height;
         // A group header never stays alone at the foot of a page.
-        if (y_ + needed > bodyBottom())
-            newPage();
+        breakUnlessFits(needed);
         for (int level = from; level < int(groups_.size()); ++level) {
             groupTotals_[level].reset(main_->fieldNames().size(), distinctColumns_, links_.size());
-            openRows_.resize(groups_.size());
             openRows_[level] = &row;
             place(report_.band(ReportBand::GroupHeader, groups_[level]), &row, level);
         }
@@ -223,6 +233,26 @@ private:
     void closeGroup(int level, const QList<QVariant> &lastRow)
     {
         place(report_.band(ReportBand::GroupFooter, groups_[level]), &lastRow, level);
+        // An ended group has no header to repeat on the next page.
+        openRows_[level] = nullptr;
+    }
+
+    // The footers of the groups from `level` inwards.
+    double footersHeight(int level) const
+    {
+        double height = 0;
+        for (int l = level; l < int(groups_.size()); ++l)
+            if (const ReportBand *footer = report_.band(ReportBand::GroupFooter, groups_[l]))
+                height += footer->height;
+        return height;
+    }
+
+    // Starts a new page unless `height` fits on this one; a page that holds only its
+    // headers keeps what comes, as a new page would not give it more room.
+    void breakUnlessFits(double height)
+    {
+        if (y_ + height > bodyBottom() && y_ > bodyTop_)
+            newPage();
     }
 
     double detailHeight() const
@@ -248,11 +278,12 @@ private:
             place(report_.band(ReportBand::Title), nullptr, -1);
         place(report_.band(ReportBand::PageHeader), firstRowOrNull(), -1);
         if (!first)
-            for (int level = 0; level < int(groups_.size()) && level < int(openRows_.size()); ++level) {
+            for (int level = 0; level < int(groups_.size()); ++level) {
                 const ReportBand *header = report_.band(ReportBand::GroupHeader, groups_[level]);
                 if (header && header->repeat && openRows_[level])
                     emitBand(*header, openRows_[level], level);
             }
+        bodyTop_ = y_;
     }
 
     const QList<QVariant> *firstRowOrNull() const
@@ -299,7 +330,7 @@ private:
             op.border = e.border;
             op.fill = e.fill;
             if (e.kind == ReportElement::Text)
-                op.text = expand(e, band, row, level);
+                expand(e, band, row, level, op);
             page.ops.push_back(op);
         }
         y_ += band.height;
@@ -334,6 +365,7 @@ private:
         int column = -1;
         const ClientDataset *other = nullptr;
         int link = -1; // the other connection's link, when it has one
+        int optional = -1; // the "[...]" section it belongs to, if any
     };
 
     const std::vector<Segment> &compiled(const ReportElement &element)
@@ -351,7 +383,39 @@ private:
         return s;
     }
 
+    // "[...]" marks a section printed only when every placeholder in it gives some text:
+    // "{ENDERECO}[, {NUMERO}]" prints no comma when the number is blank.
     std::vector<Segment> compile(const QString &text) const
+    {
+        std::vector<Segment> segments;
+        int section = 0;
+        qsizetype i = 0;
+        while (i < text.size()) {
+            const qsizetype open = text.indexOf(u'[', i);
+            if (open < 0) {
+                compilePlain(text.mid(i), -1, segments);
+                break;
+            }
+            const qsizetype close = text.indexOf(u']', open);
+            if (close < 0)
+                throw ReportProjectError(
+                    QStringLiteral("Relatório %1: colchete sem fechamento em \"%2\"").arg(report_.name, text));
+            compilePlain(text.mid(i, open - i), -1, segments);
+            compilePlain(text.mid(open + 1, close - open - 1), section++, segments);
+            i = close + 1;
+        }
+        return segments;
+    }
+
+    void compilePlain(const QString &text, int optional, std::vector<Segment> &segments) const
+    {
+        for (Segment &segment : compileBraces(text)) {
+            segment.optional = optional;
+            segments.push_back(std::move(segment));
+        }
+    }
+
+    std::vector<Segment> compileBraces(const QString &text) const
     {
         std::vector<Segment> segments;
         qsizetype i = 0;
@@ -420,12 +484,41 @@ private:
         return s;
     }
 
-    QString expand(const ReportElement &element, const ReportBand &band, const QList<QVariant> *row, int level)
+    // The text of a template, and in `op` the place of the value to shorten when the text
+    // does not fit: its longest column value, so that the figures and words around it stay.
+    void expand(const ReportElement &element, const ReportBand &band, const QList<QVariant> *row, int level,
+                DrawOp &op)
     {
         QString out;
-        for (const Segment &s : compiled(element))
-            out += value(s, band, row, level);
-        return out;
+        const std::vector<Segment> &segments = compiled(element);
+        for (size_t i = 0; i < segments.size();) {
+            // A plain segment alone, or a whole "[...]" section.
+            size_t end = i + 1;
+            if (segments[i].optional >= 0)
+                while (end < segments.size() && segments[end].optional == segments[i].optional)
+                    ++end;
+            QStringList pieces;
+            bool blank = false;
+            for (size_t k = i; k < end; ++k) {
+                pieces << value(segments[k], band, row, level);
+                blank = blank || (segments[k].kind != Segment::Literal && !HasLetterOrDigit(pieces.last()));
+            }
+            if (segments[i].optional < 0 || !blank)
+                for (size_t k = i; k < end; ++k)
+                    append(segments[k], pieces[int(k - i)], out, op);
+            i = end;
+        }
+        op.text = out;
+    }
+
+    static void append(const Segment &segment, const QString &piece, QString &out, DrawOp &op)
+    {
+        const bool columnValue = segment.kind == Segment::Column || segment.kind == Segment::OtherColumn;
+        if (columnValue && piece.size() > op.elideLength) {
+            op.elideFrom = int(out.size());
+            op.elideLength = int(piece.size());
+        }
+        out += piece;
     }
 
     QString value(const Segment &s, const ReportBand &band, const QList<QVariant> *row, int level) const
@@ -492,6 +585,7 @@ private:
     std::unordered_map<const ReportElement *, std::vector<Segment>> compiled_;
     double usableHeight_ = 0;
     double y_ = 0;
+    double bodyTop_ = 0; // where this page's rows begin, below its headers
 };
 
 } // namespace

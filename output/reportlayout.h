@@ -25,6 +25,9 @@ struct DrawOp {
     bool wrap = false;
     bool border = false;
     QColor fill;
+    // The part of `text` shortened first when it does not fit its field; none: the end.
+    int elideFrom = -1;
+    int elideLength = 0;
 };
 
 struct RenderedPage {

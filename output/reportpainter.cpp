@@ -29,6 +29,33 @@ bool FitsIn(const QFontMetricsF &metrics, const QRectF &rect, const QString &tex
     return needed.width() <= rect.width() && needed.height() <= rect.height();
 }
 
+QString WithPages(QString text, const QString &pages)
+{
+    return text.replace(PagesToken, pages);
+}
+
+// A text wider than its field is shortened at a whole letter and ends in "…": first the
+// value the layout marked (a name), so that a total keeps its figures; if that is not
+// enough, the text loses its end.
+QString FittedText(const QFontMetricsF &metrics, const DrawOp &op, const QString &pages, double width)
+{
+    const QString whole = WithPages(op.text, pages);
+    if (metrics.horizontalAdvance(whole) <= width)
+        return whole;
+    if (op.elideFrom >= 0 && op.elideLength > 0) {
+        const QString head = WithPages(op.text.left(op.elideFrom), pages);
+        const QString value = WithPages(op.text.mid(op.elideFrom, op.elideLength), pages);
+        const QString tail = WithPages(op.text.mid(op.elideFrom + op.elideLength), pages);
+        const double room = width - metrics.horizontalAdvance(head + tail);
+        if (room > metrics.horizontalAdvance(QStringLiteral("…"))) {
+            const QString fitted = head + metrics.elidedText(value, Qt::ElideRight, room) + tail;
+            if (metrics.horizontalAdvance(fitted) <= width)
+                return fitted;
+        }
+    }
+    return metrics.elidedText(whole, Qt::ElideRight, width);
+}
+
 void PaintOp(QPainter &painter, const DrawOp &op, double dotsPerMm, const QString &pages)
 {
     const QRectF rect = ToDevice(op.rect, dotsPerMm);
@@ -58,13 +85,17 @@ void PaintOp(QPainter &painter, const DrawOp &op, double dotsPerMm, const QStrin
     font.setItalic(op.italic);
     painter.setFont(font);
     painter.setPen(Qt::black);
-    QString text = op.text;
-    text.replace(PagesToken, pages);
     QTextOption option(op.align | (op.wrap ? Qt::AlignTop : Qt::AlignVCenter));
     option.setWrapMode(op.wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
-    // Long texts are clipped to their field. A clip costs every text a path and two state
-    // changes in a PDF page, so only a text that does not fit gets one.
-    if (FitsIn(QFontMetricsF(painter.font(), painter.device()), rect, text, op.wrap)) {
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    if (!op.wrap) {
+        painter.drawText(rect, FittedText(metrics, op, pages, rect.width()), option);
+        return;
+    }
+    const QString text = WithPages(op.text, pages);
+    // Wrapped texts longer than their field are clipped to it. A clip costs every text a
+    // path and two state changes in a PDF page, so only a text that does not fit gets one.
+    if (FitsIn(metrics, rect, text, op.wrap)) {
         painter.drawText(rect, text, option);
         return;
     }

@@ -6,6 +6,7 @@
 #include "platform/messages.h"
 #include "reports/userperiod.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -25,18 +26,39 @@ QString SqlNumber(double value)
 // ("0.0000"): the total and the running sum then agree to the last unit, so the last
 // material reaches exactly 100 % and a share equal to a limit stays in its group, where
 // sums of binary fractions would drift past them and leave the last materials without a group.
-bool MarginUnits(const QString &text, qint64 *units)
+// 128 bits hold margins of up to 10^34: a price, a consumption and a multiplier at the
+// most their columns store (about 9.2e10 each) make 7.8e32.
+using MarginUnits = __int128;
+
+// The units of "-1234.5678"; false when the text holds more than the units can.
+bool ParseMarginUnits(const QString &text, MarginUnits *units)
 {
-    QString digits = text;
-    digits.remove(u'.');
-    bool ok = false;
-    *units = digits.toLongLong(&ok);
-    return ok;
+    const bool negative = text.startsWith(u'-');
+    MarginUnits value = 0;
+    for (qsizetype i = negative ? 1 : 0; i < text.size(); ++i) {
+        if (text[i] == u'.')
+            continue;
+        if (!text[i].isDigit() || __builtin_mul_overflow(value, 10, &value)
+            || __builtin_add_overflow(value, text[i].digitValue(), &value))
+            return false;
+    }
+    *units = negative ? -value : value;
+    return true;
 }
 
-qint64 StoredUnits(double margin)
+// The server reads a number of more than 18 digits only in floating point, as the column
+// (DOUBLE PRECISION) stores it anyway.
+QString MarginLiteral(const QString &text, double margin)
 {
-    return std::llround(margin * 10000.0);
+    const qsizetype digits = text.size() - 1 - (text.startsWith(u'-') ? 1 : 0);
+    return digits <= 18 ? text : QString::number(margin, 'g', 17);
+}
+
+QString MarginTooLargeMessage(const QString &component)
+{
+    return "A margem de contribuição do componente \"" + component + "\" é grande demais para ser somada." + QChar(13)
+           + "Favor verificar os parâmetros MULTIPLICADOR e PREÇO UNITÁRIO e o consumo dele." + QChar(13)
+           + "A Curva ABC não foi montada.";
 }
 
 // A failed statement of a row is passed over, unless the connection itself is gone: then
@@ -128,9 +150,13 @@ void WriteConsumption(DataModule &dm, ProgressDisplay &progress, StagingTransact
     consumption.close();
 }
 
+// Each material's margin in units, by code: the walk adds them up as they were stored.
+using MarginsByCode = QHash<QString, MarginUnits>;
+
 // QDEESTOQUE of the working copy: the margin PRECOR × CST × (MULTIPLICADOR − 1) of each
-// material. Returns the total, in ten-thousandths.
-qint64 WriteMargins(DataModule &dm, ProgressDisplay &progress, StagingTransaction &work)
+// material. Returns false, after saying which material, when a margin is too large to count.
+bool WriteMargins(DataModule &dm, ProgressDisplay &progress, StagingTransaction &work, MarginsByCode &margins,
+                  MarginUnits &total)
 {
     ClientDataset &rows = dm.SQLQuery4;
     rows.close();
@@ -139,32 +165,33 @@ qint64 WriteMargins(DataModule &dm, ProgressDisplay &progress, StagingTransactio
     progress.appendLine(QStringLiteral("- Calculando a Margem de Contribuição de cada componente..."));
     const int count = rows.recordCount();
     progress.SetRowCount(count);
-    qint64 total = 0;
+    total = 0;
     int n = 0;
     for (rows.first(); !rows.eof(); rows.next()) {
         progress.Step(Noun, ++n, count);
-        double margin = rows.number("PRECOR") * rows.number("CST") * (rows.number("MULTIPLICADOR") - 1);
-        if (!std::isfinite(margin))
-            margin = 0;
-        QString text = FormatFloatSql(QStringLiteral("0.0000"), margin);
-        qint64 units = 0;
-        if (!MarginUnits(text, &units)) {
-            // Too large to count: taken as a margin that could not be computed.
-            text = QStringLiteral("0.0000");
-            units = 0;
+        const double margin = rows.number("PRECOR") * rows.number("CST") * (rows.number("MULTIPLICADOR") - 1);
+        const QString text = FormatFloatSql(QStringLiteral("0.0000"), margin);
+        MarginUnits units = 0;
+        if (!std::isfinite(margin) || !ParseMarginUnits(text, &units)
+            || __builtin_add_overflow(total, units, &total)) {
+            const QString name = rows.text("COMPONENTE");
+            rows.close();
+            ShowMessage(MarginTooLargeMessage(name));
+            return false;
         }
-        total += units;
-        dm.sqlcon2.execute("update COMPONEN set QDEESTOQUE = " + text + " where CODIGO = '"
+        margins.insert(rows.text("CODIGO"), units);
+        dm.sqlcon2.execute("update COMPONEN set QDEESTOQUE = " + MarginLiteral(text, margin) + " where CODIGO = '"
                            + SqlQuote(rows.text("CODIGO")) + "'");
         work.keepFresh();
     }
     rows.close();
-    return total;
+    return true;
 }
 
 // LUCROST and GRUPOF: the walk down the materials by decreasing margin, the running share
 // of the total margin deciding the group.
-void Classify(DataModule &dm, ProgressDisplay &progress, StagingTransaction &work, const Limits &limits, qint64 total)
+void Classify(DataModule &dm, ProgressDisplay &progress, StagingTransaction &work, const Limits &limits,
+              const MarginsByCode &margins, MarginUnits total)
 {
     ClientDataset &rows = dm.SQLQuery4;
     rows.close();
@@ -178,9 +205,9 @@ void Classify(DataModule &dm, ProgressDisplay &progress, StagingTransaction &wor
     int group = 0;
     int counter = 0;
     rows.first();
-    qint64 sum = StoredUnits(rows.number("QDEESTOQUE"));
+    MarginUnits sum = margins.value(rows.text("CODIGO"));
     progress.LetMessagesRun();
-    const auto share = [&] { return double(sum) * 100.0 / double(total); };
+    const auto share = [&] { return double(static_cast<long double>(sum) * 100 / static_cast<long double>(total)); };
     const auto mark = [&] {
         progress.Step(Noun, ++counter, count);
         ExecuteIgnoringRowError(dm.sqlcon2, "UPDATE COMPONEN SET LUCROST = "
@@ -190,7 +217,7 @@ void Classify(DataModule &dm, ProgressDisplay &progress, StagingTransaction &wor
         work.keepFresh();
         rows.next();
         if (!rows.eof())
-            sum += StoredUnits(rows.number("QDEESTOQUE"));
+            sum += margins.value(rows.text("CODIGO"));
     };
 
     // A first material that alone passes a limit is still "A"; the next ones start past it.
@@ -288,7 +315,13 @@ AbcCurveOutcome BuildAbcCurve(DataModule &dm, ProgressDisplay &progress, const A
     StagingTransaction work(dm.sqlcon2);
     CopyMaterials(dm, progress, work, bound);
     WriteConsumption(dm, progress, work, period.initial, period.final);
-    const qint64 total = WriteMargins(dm, progress, work);
+    MarginsByCode margins;
+    MarginUnits total = 0;
+    if (!WriteMargins(dm, progress, work, margins, total)) {
+        work.finish();
+        progress.EndProgress();
+        return AbcCurveOutcome::MarginTooLarge;
+    }
     // No margin in the period: every share would be a division by zero.
     if (total == 0) {
         work.finish();
@@ -296,7 +329,7 @@ AbcCurveOutcome BuildAbcCurve(DataModule &dm, ProgressDisplay &progress, const A
         ShowMessage(AbcNothingConsumedMessage(shownInitial, shownFinal));
         return AbcCurveOutcome::NothingConsumed;
     }
-    Classify(dm, progress, work, limits, total);
+    Classify(dm, progress, work, limits, margins, total);
     work.finish();
     progress.LetMessagesRun();
     progress.EndProgress();
@@ -313,10 +346,13 @@ void RunAbcCurve(DataModule &dm, ProgressDisplay &progress, int periodo3Code, co
     if (periodo3Code == 1)
         outcome = BuildAbcCurve(dm, progress, request);
     progress.LetMessagesRun();
-    if (outcome == AbcCurveOutcome::Built || outcome == AbcCurveOutcome::WrongPercentages) {
+    // After a stop the working copy holds an older curve, whose period is not known: it is
+    // not shown under the period just asked for.
+    if (outcome == AbcCurveOutcome::Built) {
         CloseOnExit closing{&dm.ParamEsp};
-        // The header names the period of a curve just built; an older curve's period is not
-        // known, and the row the window may hold open names the one just asked for.
+        // The header names the period of a curve just built; on "Visualizar" an older
+        // curve's period is not known, and the row the window may hold open names the one
+        // just asked for.
         dm.ParamEsp.close();
         if (outcome == AbcCurveOutcome::Built && periodo3Code == 1)
             ReadUserPeriod(dm, request.sessionUser);

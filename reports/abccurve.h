@@ -20,6 +20,7 @@ enum class AbcCurveOutcome {
     WrongPercentages, // CURVABC does not rise from A to C: message shown, the copy left as it was
     BadMultiplier,    // the multiplier setting is no number: message shown, the copy left as it was
     NothingConsumed,  // no margin at all in the period: message shown, the copy holds no groups
+    MarginTooLarge,   // a material's margin is past counting: message naming it, the copy holds no groups
 };
 
 // Rebuilds the working copy. A message box says why when it stops early.

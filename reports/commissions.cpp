@@ -143,23 +143,33 @@ void StoreTotal(StagingTransaction &staging, Database &db, const QString &attend
     store(final, final);
 }
 
-// What "Imprimir" prints: the rows of this build, each attendant's total from his TABVEND
-// row. Where RELCOMISSAO keeps users apart, TABVEND (one row per attendant for everyone)
-// may hold another user's period by then: the totals are added up from the user's rows.
-void ChoosePrintedRows(DataModule &dm, const UserRows &own)
+// Each attendant's total as the screen shows it, the amount a person is paid.
+struct AttendantTotal {
+    QString attendant; // upper-cased, as in TABVEND
+    double total = 0;  // in cents, as shown
+};
+
+double ToCents(double amount)
+{
+    return FormatFloatSql(QStringLiteral("0.00"), amount).toDouble();
+}
+
+// What "Imprimir" prints: the rows of this build and each attendant's total as the
+// screen showed it. TABVEND holds the same total, but only for the attendants it knows,
+// and another workstation's build may have overwritten it by then; adding up the rows,
+// each already in cents, would differ from the screen by a cent here and there.
+void ChoosePrintedRows(DataModule &dm, const UserRows &own, const std::vector<AttendantTotal> &totals,
+                       const CommissionRequest &request)
 {
     dm.RelComis.close();
     dm.RelComis.setCommandText(own.select(
         QStringLiteral("ATENDENTE, DATAPEDIDO, CLIENTE, FORMULA, PRECO, CUSTO, GANHO, PERCENTCOMIS, COMISSAO")));
-    dm.TabVend.close();
-    if (!own.separate()) {
-        dm.TabVend.setCommandText(
-            QStringLiteral("select CODIGOVENDEDOR, VENDEDOR, COMISSAO, DATAINICIAL, DATAFINAL from TABVEND"));
-        return;
-    }
-    dm.TabVend.setCommandText("select T.CODIGOVENDEDOR, T.VENDEDOR, (select sum(R.COMISSAO) from RELCOMISSAO R "
-                              "where upper(R.ATENDENTE) = upper(T.VENDEDOR) and R.USUARIO = '"
-                              + SqlQuote(own.user()) + "') as COMISSAO, T.DATAINICIAL, T.DATAFINAL from TABVEND T");
+    std::vector<QList<QVariant>> rows;
+    for (const AttendantTotal &t : totals)
+        rows.push_back({int(rows.size()) + 1, t.attendant, t.total, request.initial, request.final});
+    dm.TabVend.openWithRows({QStringLiteral("CODIGOVENDEDOR"), QStringLiteral("VENDEDOR"), QStringLiteral("COMISSAO"),
+                             QStringLiteral("DATAINICIAL"), QStringLiteral("DATAFINAL")},
+                            std::move(rows));
 }
 
 } // namespace
@@ -231,8 +241,9 @@ bool BuildCommissionReport(DataModule &dm, CommissionDisplay &display, const Com
     // A formula's row is one statement of many to a round trip; a refused one is still named.
     StatementBatch rows(dm.sqlcon1, [&dm](const QString &statement) { ExecuteOrShow(dm.sqlcon1, statement); });
 
-    // Each attendant's total is kept only while his formulas are read: no limit on how many
-    // attendants a period has.
+    // An attendant's formulas are read one attendant at a time: no limit on how many a
+    // period has.
+    std::vector<AttendantTotal> totals;
     for (attendants.first(); !attendants.eof(); attendants.next()) {
         const QString attendant = attendants.text("ATENDENTE").left(60);
         const QString shownName = UpperCased(attendant);
@@ -260,12 +271,13 @@ bool BuildCommissionReport(DataModule &dm, CommissionDisplay &display, const Com
         display.AddLine(ColumnRuler);
         display.AddLine(QString(77, u' ') + TotalText(shownName, total));
         StoreTotal(staging, dm.sqlcon1, shownName, total, request);
+        totals.push_back({shownName, ToCents(total)});
         display.LetMessagesRun();
         formulas.close();
     }
     attendants.close();
     staging.finish();
-    ChoosePrintedRows(dm, own);
+    ChoosePrintedRows(dm, own, totals, request);
     display.ReportReady();
     return true;
 }

@@ -116,6 +116,82 @@ private Q_SLOTS:
         }
     }
 
+    // Groups of two levels, of 1 to 6 rows and one of 80, over bands of several heights: a
+    // header at the top of a page stands over a row of its group on that page, and a
+    // footer is on the page of its group's last row.
+    void groupBandsStayWithTheirRows_data()
+    {
+        QTest::addColumn<double>("detail");
+        QTest::addColumn<double>("footer");
+        QTest::newRow("4.6/9") << 4.6 << 9.0;
+        QTest::newRow("7/6") << 7.0 << 6.0;
+        QTest::newRow("10/10") << 10.0 << 10.0;
+        QTest::newRow("5/13") << 5.0 << 13.0;
+    }
+    void groupBandsStayWithTheirRows()
+    {
+        QFETCH(double, detail);
+        QFETCH(double, footer);
+        Database &db = fixture->db();
+        db.begin();
+        int code = 0;
+        for (int outer = 0; outer < 40; ++outer)
+            for (int inner = 0; inner <= outer % 3; ++inner) {
+                const int rows = outer == 9 && inner == 0 ? 80 : 1 + (outer * 7 + inner) % 6;
+                for (int r = 0; r < rows; ++r)
+                    db.execute(QString("INSERT INTO RP_LISTPED (CODLISTPED, ATENDENTE, CLIENTE) VALUES (%1, "
+                                       "'A%2', 'A%2/C%3')")
+                                   .arg(++code)
+                                   .arg(outer, 2, 10, QChar('0'))
+                                   .arg(inner));
+            }
+        db.commit();
+        dm->ListPed.open();
+        const QString project = QString(R"(
+report Grupos
+  dataset RvDSListPed
+  font Arial 8
+  band pageheader 12
+    text 0 0 100 5 "Cabeçalho"
+  band groupheader ATENDENTE 8 repeat
+    text 0 0 100 8 "G1 {ATENDENTE}"
+  band groupheader CLIENTE 6 repeat
+    text 0 0 100 6 "G2 {CLIENTE}"
+  band detail %1
+    text 0 0 60 4 "Linha {CLIENTE}/{CODLISTPED}"
+  band groupfooter CLIENTE %2
+    text 0 0 100 5 "F2 {CLIENTE}"
+  band groupfooter ATENDENTE 9
+    text 0 0 100 5 "F1 {ATENDENTE}"
+  band pagefooter 7
+    text 0 0 100 5 "Página {page}"
+end
+)").arg(detail).arg(footer);
+        const RenderedReport report = LayOutReport(*ReportProject::parse(project, "teste").report("Grupos"),
+                                                   {{"RvDSListPed", &dm->ListPed}}, PageMargins{}, QDateTime());
+        QVERIFY(report.pages.size() > 10);
+        int rows = 0;
+        for (const RenderedPage &page : report.pages) {
+            const QStringList texts = Texts(page);
+            const auto rowOf = [&](const QString &group, int from, int to) {
+                for (int i = from; i < to; ++i)
+                    if (texts[i].startsWith("Linha " + group + "/"))
+                        return true;
+                return false;
+            };
+            const QString shown = texts.join(" | ");
+            for (int i = 0; i < texts.size(); ++i) {
+                const QString group = texts[i].mid(3);
+                if (texts[i].startsWith("G1 ") || texts[i].startsWith("G2 "))
+                    QVERIFY2(rowOf(group, i + 1, int(texts.size())), qPrintable("header without rows: " + shown));
+                if (texts[i].startsWith("F1 ") || texts[i].startsWith("F2 "))
+                    QVERIFY2(rowOf(group, 0, i), qPrintable("footer without rows: " + shown));
+                rows += texts[i].startsWith("Linha ");
+            }
+        }
+        QCOMPARE(rows, code);
+    }
+
     void emptyDatasetStillPrintsItsHeaderAndTotals()
     {
         dm->ListPed.open();

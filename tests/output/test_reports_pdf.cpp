@@ -229,6 +229,30 @@ private Q_SLOTS:
                       "Total geral: 2 pedido(s) 170,00 10,00 160,00"});
     }
 
+    // A heading without the street number has no dangling comma; a name too long for its
+    // field ends in "…" at a whole letter and the total keeps its figures.
+    void headingsAndLongNames()
+    {
+        exec("UPDATE DADOSGER SET NUMERO = NULL");
+        dm->DadosGer.close();
+        dm->DadosGer.open();
+        const QString convenio = "SERVIDORES MUNICIPAIS DE SÃO JOSÉ DO RIO";
+        exec("DELETE FROM RP_FECONV");
+        exec("INSERT INTO RP_FECONV (CODIGO, USUARIO, CONVENIO, CLIENTE, PEDIDO, DATA, PRTOTAL, TOTVALOR, "
+             "OBSERVACAO) VALUES (1, 'GERENTE', '" + convenio + "', 'Ana Lima', '01.5', '11/10/26', 110, 100, "
+             "'Não Quitado')");
+        dm->FeConv.close();
+        dm->FeConv.open();
+        const QString text = render("FechamentoConv");
+        exec("UPDATE DADOSGER SET NUMERO = '1020'");
+        dm->DadosGer.close();
+        dm->DadosGer.open();
+        expect(text, {"Rua Sete de Setembro - São Paulo/SP", "Total do convênio SERVIDORES",
+                      "…: 1 pedido(s) 110,00"});
+        QVERIFY2(!text.contains("Setembro,"), qPrintable(text));
+        QVERIFY2(!text.contains("Total do convênio " + convenio), qPrintable(text));
+    }
+
     void continuousUse()
     {
         exec("DELETE FROM RP_FECONV");

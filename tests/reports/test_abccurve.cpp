@@ -200,6 +200,35 @@ private Q_SLOTS:
         QVERIFY(panelHidden && statusHidden);
     }
 
+    // Margins past what 64 bits of ten-thousandths hold are counted; a total past counting
+    // is refused with a message naming the material, not taken as zero.
+    void largeMargins()
+    {
+        order(1);
+        formula(1, 1);
+        material("MP1", "Pequena", 10, 2);
+        component(1, 1, "MP1", 1);
+        material("MP2", "Enorme", 1000, 49.99); // 1000 × 9e10 × 48,99 = 4,4091e15
+        component(1, 1, "MP2", 9e10);
+        run();
+        QCOMPARE(groups(), QStringList({"A 100", "C 100"}));
+        QCOMPARE(messages->messages, QStringList{AbcMarginWarning("Enorme")});
+        QCOMPARE(working("select QDEESTOQUE from COMPONEN where CODIGO = 'MP2'"), QStringList{"4.4091e+15"});
+
+        // 25 margins of 9e10 × 9e10 × (9e10 − 1) add up past 1,7e34.
+        messages->messages.clear();
+        for (int i = 1; i <= 25; ++i) {
+            material(QString("GG%1").arg(i), QString("Gigante %1").arg(i), 9e10, 9e10);
+            component(1, 1, QString("GG%1").arg(i), 9e10);
+        }
+        reportsShown = 0;
+        run("90000000001");
+        QCOMPARE(messages->messages.size(), 1);
+        QVERIFY2(messages->messages[0].startsWith("A margem de contribuição do componente \"Gigante "),
+                 qPrintable(messages->messages[0]));
+        QCOMPARE(reportsShown, 0);
+    }
+
     // The build copies only the raw materials with a price and a multiplier above 0 and
     // below the setting, with their columns as they are.
     void whichMaterialsAreCopied_data()
@@ -233,25 +262,23 @@ private Q_SLOTS:
     }
 
     // Wrong limits or a multiplier that is no number: the message, no progress, the working
-    // copy as the last run left it. The report still shows that copy after wrong limits.
+    // copy as the last run left it, and no report: that copy's curve is of another period.
     void stopsBeforeRebuilding_data()
     {
         QTest::addColumn<QList<int>>("limits");
         QTest::addColumn<QString>("multiplier");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<int>("reports");
-        QTest::newRow("GRUPOB below GRUPOA") << QList<int>{70, 60, 100} << "50" << AbcPercentagesMessage() << 1;
-        QTest::newRow("GRUPOC below GRUPOB") << QList<int>{70, 90, 80} << "50" << AbcPercentagesMessage() << 1;
-        QTest::newRow("no CURVABC row") << QList<int>() << "50" << AbcPercentagesMessage() << 1;
-        QTest::newRow("multiplier with a letter") << QList<int>{70, 90, 100} << "5O" << AbcMultiplierMessage("5O") << 0;
-        QTest::newRow("empty multiplier") << QList<int>{70, 90, 100} << "" << AbcMultiplierMessage("") << 0;
+        QTest::newRow("GRUPOB below GRUPOA") << QList<int>{70, 60, 100} << "50" << AbcPercentagesMessage();
+        QTest::newRow("GRUPOC below GRUPOB") << QList<int>{70, 90, 80} << "50" << AbcPercentagesMessage();
+        QTest::newRow("no CURVABC row") << QList<int>() << "50" << AbcPercentagesMessage();
+        QTest::newRow("multiplier with a letter") << QList<int>{70, 90, 100} << "5O" << AbcMultiplierMessage("5O");
+        QTest::newRow("empty multiplier") << QList<int>{70, 90, 100} << "" << AbcMultiplierMessage("");
     }
     void stopsBeforeRebuilding()
     {
         QFETCH(QList<int>, limits);
         QFETCH(QString, multiplier);
         QFETCH(QString, message);
-        QFETCH(int, reports);
         if (limits.isEmpty())
             exec("DELETE FROM CURVABC");
         else
@@ -268,8 +295,7 @@ private Q_SLOTS:
         QCOMPARE(working("select CODIGO || GRUPOF from COMPONEN"), QStringList{"OLDA"});
         QCOMPARE(progress.begun, 0);
         QVERIFY(!panelHidden);
-        QCOMPARE(reportsShown, reports);
-        QCOMPARE(periodInHeader, QString()); // an older curve's period is not known
+        QCOMPARE(reportsShown, 0);
         QVERIFY(statusHidden);
     }
 

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 class TestCommissions : public QObject {
@@ -82,7 +83,9 @@ class TestCommissions : public QObject {
     static QStringList Rows(ClientDataset &dataset)
     {
         QStringList rows;
-        dataset.close();
+        // As "Imprimir" finds them: the rows read again, the totals those of the build.
+        if (dataset.name() == "RelComis")
+            dataset.close();
         dataset.open();
         for (dataset.first(); !dataset.eof(); dataset.next())
             if (dataset.hasField("ATENDENTE"))
@@ -253,9 +256,9 @@ private Q_SLOTS:
         QVERIFY(display.lines.contains(QString(96, ' ') + "  Total ANA: R$ 13,00"));
     }
 
-    // Another user's rows and TABVEND totals of another period: with USUARIO they stay and
-    // the print shows the user's own figures; without it the build empties the table and
-    // the print reads TABVEND, as it always did.
+    // Another user's rows and TABVEND totals of another period: with USUARIO they stay,
+    // without it the build empties the table; either way the print shows the user's own
+    // figures and totals.
     void anotherUsersRows_data() { UserColumnRows(); }
 
     void anotherUsersRows()
@@ -276,15 +279,9 @@ private Q_SLOTS:
         QVERIFY(build(display));
         const QStringList own{"Ana|01.1-1      |3", "Ana|01.1-2      |10", "Ana|02.3-1      |0",
                               "BRUNO|01.4-1      |61.73"};
-        if (userColumn) {
-            QCOMPARE(staged().size(), 5);
-            QCOMPARE(printedRows, own);
-            QCOMPARE(printedTotals, QStringList({"ANA|13", "ZECA|0"}));
-        } else {
-            QCOMPARE(staged().size(), 4);
-            QCOMPARE(printedRows, own);
-            QCOMPARE(printedTotals, QStringList({"ANA|500", "ZECA|7.77"}));
-        }
+        QCOMPARE(staged().size(), userColumn ? 5 : 4);
+        QCOMPARE(printedRows, own);
+        QCOMPARE(printedTotals, QStringList({"ANA|13", "BRUNO|61.73"}));
     }
 
     void refusedPeriodWritesNothing()
@@ -338,9 +335,21 @@ private Q_SLOTS:
         QVERIFY(staged().first().startsWith("BRUNO|2026-11-30|"));
     }
 
-    void printedReportTakesTheTotalsFromTabVend()
+    // The printed totals are the screen's to the cent: Carla's three formulas earn 0,0645
+    // each, 0,19 in all, though each row shows 0,06. BRUNO has no TABVEND row and is paid
+    // all the same.
+    void printedTotalsAreTheScreens_data() { UserColumnRows(); }
+
+    void printedTotalsAreTheScreens()
     {
+        QFETCH(bool, userColumn);
+        if (!userColumn)
+            dropUserColumn();
         signedInFixture();
+        for (int number = 10; number <= 12; ++number) {
+            order("03", number, "11/20/26", "Cliente Carla", "Carla");
+            formula("03", number, 1, 43, 40);
+        }
         ScriptedProgram program(*fixture);
         const QString pdf = program.folder() + "/comissoes.pdf";
         const ScriptResult result = program.run("clock 2026-12-01 09:00\noutput pdf " + pdf + "\n" + SignIn() +
@@ -362,11 +371,12 @@ private Q_SLOTS:
         QVERIFY(page.contains("Período: 01/11/26 a 30/11/26"));
         QVERIFY(page.contains("Atendente: Ana"));
         QVERIFY(page.contains("03/11/26 Helena Rocha 01.1-2 200,00 80,00 120,00 5,00 10,00"));
-        QVERIFY(page.contains("Comissão de Ana: 3 fórmula(s) 13,00"));
-        // BRUNO has no TABVEND row: his formula is listed, no total is printed for him or
-        // added to the report's.
-        QVERIFY(page.contains(
-            "Comissão de BRUNO: 1 fórmula(s) Total das comissões: 2 atendente(s), 4 fórmula(s) 13,00"));
+        QCOMPARE(result.with("LINE: ").filter(QRegularExpression("^ +Total CARLA: R\\$ 0,19$")).size(), 1);
+        QVERIFY2(page.contains("Comissão de Ana: 3 fórmula(s) 13,00"), qPrintable(page));
+        QVERIFY(page.contains("Comissão de BRUNO: 1 fórmula(s) 61,73"));
+        QVERIFY(page.contains("20/11/26 Cliente Carla 03.10-1 43,00 40,00 3,00 0,15 0,06"));
+        QVERIFY(page.contains("Comissão de Carla: 3 fórmula(s) 0,19"));
+        QVERIFY(page.contains("Total das comissões: 3 atendente(s), 7 fórmula(s) 74,92"));
     }
 };
 
