@@ -95,7 +95,6 @@ QStringList HeadLines(const QDate &initial, const QDate &final, double revenue, 
 
 QStringList AttendantBlock(const QString &attendant, int orders, double revenue, double fees)
 {
-    // An attendant with no order of his own (orders without attendant) averages nothing.
     const double average = orders > 0 ? (revenue - fees) / orders : 0.0;
     return {"  Atendente: " + attendant,
             "    Faturamento Total: R$ " + Money(revenue),
@@ -106,6 +105,14 @@ QStringList AttendantBlock(const QString &attendant, int orders, double revenue,
             "    TICKET MÉDIO/PED.: R$ " + FormatFloat("#,##0.00", average),
             QStringLiteral("  "),
             Separator};
+}
+
+// The orders of one attendant. Those taken by nobody (a null RECEBIDOPOR) are found by
+// "is null": "= ''" finds none of them, and their block would show zeros while the
+// header counts them.
+QString TakenBy(bool nobody, const QString &attendant)
+{
+    return nobody ? QStringLiteral(" and RECEBIDOPOR is null") : " and RECEBIDOPOR = '" + SqlQuote(attendant) + "'";
 }
 
 // Stops with a message, the wait panel gone.
@@ -171,13 +178,14 @@ QStringList BuildAverageTicket(DataModule &dm, WaitDisplay &wait, const QDate &i
     for (attendants.first(); !attendants.eof(); attendants.next()) {
         wait.SetWaitPosition(++n);
         const QString attendant = attendants.text("ATENDENTE").left(60);
-        const QString own = " and pedidos.importado = 'M' and RECEBIDOPOR = '" + SqlQuote(attendant) + "'";
+        const QString takenBy = TakenBy(attendants.isNull("ATENDENTE"), attendant);
+        const QString own = " and pedidos.importado = 'M'" + takenBy;
         const int attendantOrders = Count(dm, "SELECT Count(*) as QDETOTAL from pedidos  " + period.where() + own);
         const double attendantRevenue =
             Sum(dm, "SELECT Sum(PrecoFinal) as VALTOTAL from pedidos  " + period.where() + own, "VALTOTAL");
         const double attendantFees =
             GuardedSum(dm, "SELECT Sum(Taxa) as TAXATOTAL from entregar a, pedidos b  " + period.deliveriesWhere()
-                               + " and b.importado = 'M' and RECEBIDOPOR = '" + SqlQuote(attendant) + "'",
+                               + " and b.importado = 'M'" + takenBy,
                        "TAXATOTAL", "3");
         lines << AttendantBlock(attendant, attendantOrders, attendantRevenue, attendantFees);
         wait.LetWaitMessagesRun();

@@ -2,6 +2,7 @@
 
 #include "data/format.h"
 #include "data/staging.h"
+#include "reports/userperiod.h"
 
 QString CashMovementQuery(const QString &initial, const QString &final)
 {
@@ -41,4 +42,7 @@ void BuildCashMovementByPaymentMethod(DataModule &dm, const QDate &initial, cons
     // The report reads the table as the server now holds it.
     rows.close();
     rows.open();
+    // Its heading prints the period asked for, which a period without inflows or with its
+    // dates reversed still has, though no row carries it.
+    ReadUserPeriod(dm, dm.sessionUser);
 }

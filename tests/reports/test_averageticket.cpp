@@ -53,13 +53,13 @@ private Q_SLOTS:
     void cleanup() { fixture.reset(); }
 
     // Grouping on the revenue lines and none on the fees; an attendant whose fees pass his
-    // revenue; the orders without attendant averaging nothing.
+    // revenue; the orders without attendant in a block of their own, with their figures.
     void reportText()
     {
         order(1, "ANA PAULA", 1000, 2, 1150);
         order(2, "ANA PAULA", 600.5, 1);
         order(3, "BRUNO", 50, 1, 80);
-        order(4, QString(), 29.5, 1);
+        order(4, QString(), 29.5, 1, 4);
         order(5, "ANA PAULA", 500, 1, 0, QString()); // not paid
         order(6, "ANA PAULA", 500, 1, 0, "11/20/26", "R");
         order(7, "BRUNO", 500, 1, 0, "11/20/26", "M", "Orçam");

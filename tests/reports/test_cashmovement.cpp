@@ -89,21 +89,35 @@ private Q_SLOTS:
         QCOMPARE(staged().size(), userColumn ? 4 : 3);
     }
 
+    // The heading prints the period asked for, with inflows, without any, or reversed.
+    void reportThroughTheWindow_data()
+    {
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<QString>("final");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("November") << "01/11/26" << "30/11/26" << "Total do período (3 forma(s) de pagamento) 245,50";
+        QTest::newRow("no inflows") << "01/03/26" << "31/03/26" << "Total do período (0 forma(s) de pagamento) 0,00";
+        QTest::newRow("reversed") << "30/11/26" << "01/11/26" << "Total do período (0 forma(s) de pagamento) 0,00";
+    }
     void reportThroughTheWindow()
     {
+        QFETCH(QString, initial);
+        QFETCH(QString, final);
+        QFETCH(QString, total);
         AddPharmacy(fixture->db());
         ScriptedProgram program(*fixture);
         const QString pdf = program.folder() + "/caixa.pdf";
         const ScriptResult result = program.run(
             "output pdf " + pdf +
             "\ntype EditNome gerente\ntype EditSenhaU 1234\nclick BotOkSenha\nclick BitBtn25\n"
-            "type MaskEdit3 01/11/26\ntype MaskEdit4 30/11/26\nclick BitBtn13\n");
+            "type MaskEdit3 " + initial + "\ntype MaskEdit4 " + final + "\nclick BitBtn13\n");
         QCOMPARE(result.status, 0);
         QCOMPARE(result.with("MESSAGE: "), QStringList());
         const QString page = PdfWords(pdf);
-        QVERIFY2(page.contains("Período: 01/11/26 a 30/11/26"), qPrintable(page));
-        QVERIFY(page.contains("Entrada Dinheiro 120,50"));
-        QVERIFY(page.contains("Total do período (3 forma(s) de pagamento) 245,50"));
+        QVERIFY2(page.contains("Período: " + initial + " a " + final), qPrintable(page));
+        QVERIFY2(page.contains(total), qPrintable(page));
+        if (initial == "01/11/26")
+            QVERIFY(page.contains("Entrada Dinheiro 120,50"));
     }
 };
 
