@@ -164,7 +164,7 @@ void Form1::VoltarClientes()
     ui->Panel5->hide();
 }
 
-// "Imprimir": the clients the last run marked, by whoever ran it, under the user's period.
+// "Imprimir": the clients the list shows, in its order, under the user's period.
 void Form1::ImprimirClientes()
 {
     if (building_)
@@ -175,9 +175,5 @@ void Form1::ImprimirClientes()
                             + SqlQuote(AppSession().SessionUser) + "'");
     paramEsp.open();
     RM().RvSystem1.previewMaximized = true;
-    // The engine reads the marks afresh for each run and lets them go afterwards.
-    ClientDataset &clients = DM().Clientes;
-    clients.close();
-    CloseOnExit closing{&clients};
     RM().RunReport(QStringLiteral("ClientesInativos"));
 }

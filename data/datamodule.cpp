@@ -78,6 +78,7 @@ DataModule::DataModule()
              "select CODIGOCOMP, COMPONENTE, ESTOQUE_ATUAL, CONSUMO_ULTIMOS_X_DIAS, CONSUMO_DE_UM_DIA, "
              "CONSUMO_PREVISTO, SUGESTAO_COMPRA, UN, DILUICAO, ULTIMOPRECOCOMPRA from SUGEST_COMPRA",
              "SUGEST_COMPRA"),
+      SugestPeriodo("SugestPeriodo", sqlcon1),
       MCaixaPorFP("MCaixaPorFP", sqlcon1,
                   "select ENTRADASAIDA, FORMAPAGTO, VALOR, DATAINICIAL, DATAFINAL from MCAIXAPORFPAGTO",
                   "MCAIXAPORFPAGTO"),

@@ -37,6 +37,8 @@ public:
     ClientDataset FeConv;
     ClientDataset Indicacoes;
     ClientDataset Sugest;
+    // The dates of the last purchase suggestion, for its heading: computed, not read.
+    ClientDataset SugestPeriodo;
     ClientDataset MCaixaPorFP;
     ClientDataset Clientes;
     ClientDataset RelComis;

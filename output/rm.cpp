@@ -80,7 +80,7 @@ ReportModule::ReportModule(DataModule &dm)
         {QStringLiteral("RvDSIndicacoes"), &dm.Indicacoes}, {QStringLiteral("RvDsSugest"), &dm.Sugest},
         {QStringLiteral("RvDsMCaixaFP"), &dm.MCaixaPorFP},  {QStringLiteral("RvDSClientesI"), &dm.Clientes},
         {QStringLiteral("RvDSParamEsp"), &dm.ParamEsp},     {QStringLiteral("RvDvTabVend"), &dm.TabVend},
-        {QStringLiteral("RvDvRelComis"), &dm.RelComis},
+        {QStringLiteral("RvDvRelComis"), &dm.RelComis},     {QStringLiteral("RvDsSugestPeriodo"), &dm.SugestPeriodo},
     };
     chooseOutput = [this](const QString &) { return AskOutput(rvstm1.optionsTitle, rpdf1.displayName); };
     showPreview = [this](const RenderedReport &report) { ShowPreviewDialog(report, rvstm1); };
@@ -116,8 +116,10 @@ RenderedReport ReportModule::LayOut(const QString &name)
     for (const ReportLink &link : report->links)
         opened << link.connection;
     opened << ConnectionsNamedIn(*report);
+    // One of rows the program computes has no statement: until a build fills it, it is empty.
     for (const QString &name : opened)
-        if (ClientDataset *dataset = const_cast<ClientDataset *>(connections.value(name)); dataset && !dataset->active())
+        if (ClientDataset *dataset = const_cast<ClientDataset *>(connections.value(name));
+            dataset && !dataset->active() && !dataset->commandText().isEmpty())
             dataset->open();
     return LayOutReport(*report, connections, rvstm1.margins(), Now());
 }

@@ -28,6 +28,11 @@ QString InactiveCandidatesQuery(const QDate &initial, const QDate &final, const 
            + "and nome is not null " + "and nome <> '' " + initialLetter + "ORDER BY NOME";
 }
 
+QString InactiveClientsCount(int listed)
+{
+    return QStringLiteral(" Total: %1 cliente(s) inativo(s)").arg(listed);
+}
+
 QString InactiveClientLine(const QString &name, const QString &phone)
 {
     return name.left(60).leftJustified(40, u'.') + u' ' + phone.left(60).leftJustified(30, u' ');
@@ -64,7 +69,8 @@ int BuildInactiveClients(DataModule &dm, InactiveClientsView &view, const QDate 
         dm.sqlcon1.prepare(QStringLiteral("UPDATE CLIENTES SET STATUS = 'I' WHERE ESTACAO||CODIGO = ?"));
     laterOrders.bind(0, final);
     int done = 0;
-    int listed = 0;
+    // What the list shows, in its order, is what "Imprimir" prints.
+    std::vector<QList<QVariant>> printed;
     for (candidates.first(); !candidates.eof(); candidates.next()) {
         const QString client = candidates.text(QStringLiteral("ESTACAOCODIGO"));
         laterOrders.bind(1, client);
@@ -73,7 +79,9 @@ int BuildInactiveClients(DataModule &dm, InactiveClientsView &view, const QDate 
                                             candidates.text(QStringLiteral("FONE"))));
             mark.bind(0, client);
             mark.execute();
-            ++listed;
+            printed.push_back({candidates.value(QStringLiteral("ESTACAOCLIENTE")),
+                               candidates.value(QStringLiteral("CODIGOCLIENTE")), candidates.value(QStringLiteral("NOME")),
+                               candidates.value(QStringLiteral("FONE")), QStringLiteral("I")});
         }
         view.SetGaugePosition(++done);
         marks.keepFresh();
@@ -83,8 +91,13 @@ int BuildInactiveClients(DataModule &dm, InactiveClientsView &view, const QDate 
     }
     candidates.close();
     marks.finish();
+    const int listed = int(printed.size());
     view.AddLine(QStringLiteral("  "));
+    view.AddLine(InactiveClientsCount(listed));
     view.AddLine(QStringLiteral(" FIM "));
+    dm.Clientes.openWithRows({QStringLiteral("ESTACAO"), QStringLiteral("CODIGO"), QStringLiteral("NOME"),
+                              QStringLiteral("FONE"), QStringLiteral("STATUS")},
+                             std::move(printed));
     view.HideGauge();
     view.SetPrintEnabled(true);
     return listed;

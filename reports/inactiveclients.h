@@ -36,7 +36,11 @@ QString InactiveCandidatesQuery(const QDate &initial, const QDate &final, const 
 // the phone (at most 60) filled with blanks to 30.
 QString InactiveClientLine(const QString &name, const QString &phone);
 
+// The line under the list that counts it.
+QString InactiveClientsCount(int listed);
+
 // Lists and marks the inactive clients of the period; returns how many were listed. A
-// failing statement ends the run where it is: the marks written up to then stay.
+// failing statement ends the run where it is: the marks written up to then stay. The
+// listed clients, in the list's order, are what Clientes then holds for "Imprimir".
 int BuildInactiveClients(DataModule &dm, InactiveClientsView &view, const QDate &initial, const QDate &final,
                          const QString &letter);

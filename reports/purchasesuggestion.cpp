@@ -279,6 +279,10 @@ bool BuildPurchaseSuggestion(DataModule &dm, SuggestionList &list, const Suggest
         list.AppendSuggestionLine(QStringLiteral(" Foram encontradas %1 inconsistências.").arg(errors));
     }
     staging.finish();
+    // The heading of the printed list names the period and the date, as the panel had them.
+    dm.SugestPeriodo.openWithRows({QStringLiteral("CONSUMOINICIAL"), QStringLiteral("CONSUMOFINAL"),
+                                   QStringLiteral("ABASTECERATE")},
+                                  {{start, end, until}});
     return true;
 }
 

@@ -179,14 +179,14 @@ private Q_SLOTS:
         ViewRecorder view;
         const int listed = BuildInactiveClients(dm, view, QDate(2026, 3, 1), QDate(2026, 3, 31), letter);
         QCOMPARE(listed, names.size());
-        QCOMPARE(view.lines.size(), names.size() + 2);
+        QCOMPARE(view.lines.size(), names.size() + 3);
         QStringList shown;
         for (const QString &line : view.lines.mid(0, names.size())) {
             QCOMPARE(line.size(), 71);
             shown << line.left(40).remove(QRegularExpression("\\.+$"));
         }
         QCOMPARE(shown, names);
-        QCOMPARE(view.lines.mid(names.size()), QStringList({"  ", " FIM "}));
+        QCOMPARE(view.lines.mid(names.size()), QStringList({"  ", InactiveClientsCount(names.size()), " FIM "}));
         // Exactly the listed clients carry the mark, whatever the others carried before.
         QCOMPARE(marked(), marks);
         QVERIFY(view.periodPanelHidden && view.panelShown && !view.gaugeShown);
@@ -203,7 +203,7 @@ private Q_SLOTS:
         ConnectTo(dm, *fixture);
         ViewRecorder view;
         QCOMPARE(BuildInactiveClients(dm, view, QDate(2026, 3, 31), QDate(2026, 3, 1), QString()), 0);
-        QCOMPARE(view.lines, QStringList({"  ", " FIM "}));
+        QCOMPARE(view.lines, QStringList({"  ", " Total: 0 cliente(s) inativo(s)", " FIM "}));
         QCOMPARE(view.gaugeMaximum, 0);
         QCOMPARE(marked(), QStringList());
         QVERIFY(view.printEnabled);
@@ -254,12 +254,17 @@ private Q_SLOTS:
         const QString page = PdfWords(pdf);
         QVERIFY2(page.contains("Clientes que Pararam de Fazer Pedidos"), qPrintable(page));
         QVERIFY(page.contains("Clientes ativos entre 01/03/26 e 31/03/26 que não fizeram mais pedidos após 31/03/26"));
-        for (const QString name : {"ANA LÚCIA SOUZA", "BEATRIZ D'ÁVILA", "CARLA PEÇANHA", "ÁLVARO MAGALHÃES"})
-            QVERIFY2(page.contains(name), qPrintable(name));
+        // The list as the screen shows it, in its order, with its count.
+        qsizetype at = 0;
+        for (const QString name : {"ANA LÚCIA SOUZA", "BEATRIZ D'ÁVILA", "CARLA PEÇANHA (11) 3456-0001",
+                                   "CARLA PEÇANHA (11) 99876-0001", "ÁLVARO MAGALHÃES"}) {
+            const qsizetype found = page.indexOf(name, at);
+            QVERIFY2(found > at, qPrintable(name + " in the wrong place: " + page));
+            at = found;
+        }
         for (const QString name : {"ANTÔNIO BRANDÃO", "DÉBORA GUIMARÃES", "AUGUSTO SIMÕES"})
             QVERIFY2(!page.contains(name), qPrintable(name));
-        // One mark per client, however often the list shows him.
-        QVERIFY(page.contains("Total: 5 cliente(s) inativo(s)"));
+        QVERIFY(page.contains("Total: 6 cliente(s) inativo(s)"));
     }
 
     // The whole demo pharmacy, every name: the run ends, lets the window's messages run all

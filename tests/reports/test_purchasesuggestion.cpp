@@ -402,7 +402,8 @@ private Q_SLOTS:
 
         const QString text = PdfText(pdf);
         QVERIFY2(text.contains("Sugestão de Compra"), qPrintable(text));
-        for (const QString shown : {"Cápsula Gelatinosa nº 0", "Dil. (10)", "1.234,50000 / CX", "999.999,000",
+        for (const QString shown : {"Consumo de 01/11/26 a 01/12/26 - estoque para durar até 31/12/26",
+                                     "Cápsula Gelatinosa nº 0", "Dil. (10)", "1.234,50000 / CX", "999.999,000",
                                      "Total: 6 componente(s)"})
             QVERIFY2(text.contains(shown), qPrintable(shown + "\n" + text));
         QVERIFY(!text.contains("Essência"));
