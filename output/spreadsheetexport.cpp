@@ -335,6 +335,13 @@ bool IsConvenioReport(int code)
     return code == 2 || code == 3 || code == 5 || code == 6;
 }
 
+// The route's button sets no report title: the title then is whatever report was asked
+// for before, so its workbook has a name of its own.
+QString WorkbookTitle(int code, const QString &reportTitle)
+{
+    return code == 0 ? QStringLiteral("Rota de Entrega") : reportTitle;
+}
+
 // Fills and saves the workbook while the progress panel is up; empty when there was nothing
 // to write.
 QString WriteWorkbook(DataModule &dm, ProgressDisplay &progress, ReportWorkflow &workflow,
@@ -373,8 +380,8 @@ QString WriteWorkbook(DataModule &dm, ProgressDisplay &progress, ReportWorkflow 
         return QString();
 
     sheet.autoFitColumns();
-    const QString path =
-        request.scriptedFile.isEmpty() ? NewSpreadsheetPath(workflow.ReportTitle) : request.scriptedFile;
+    const QString path = request.scriptedFile.isEmpty() ? NewSpreadsheetPath(WorkbookTitle(code, workflow.ReportTitle))
+                                                        : request.scriptedFile;
     sheet.save(path);
     // A spreadsheet in the program's own folder holds client data: for this account alone.
     if (request.scriptedFile.isEmpty())

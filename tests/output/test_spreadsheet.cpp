@@ -201,21 +201,26 @@ private Q_SLOTS:
         QTest::addColumn<int>("headerRow");
         QTest::addColumn<QStringList>("header");
         QTest::addColumn<QStringList>("firstRow");
+        // Each workbook is named after its own report, whatever title was set before.
+        QTest::addColumn<QString>("file");
         QTest::newRow("rota de entrega") << 0 << 1
                                          << QStringList{"CLIENTE", "PEDIDO", "HORARIO", "FORMAPAGAMENTO", "TAXA",
                                                         "VALORFINAL"}
-                                         << QStringList{"Dona Zélia", "01.42", "14:30", "Dinheiro", "5,5", "120"};
+                                         << QStringList{"Dona Zélia", "01.42", "14:30", "Dinheiro", "5,5", "120"}
+                                         << "Rota de Entrega.xlsx";
         QTest::newRow("pedidos por data") << 8 << 1
                                           << QStringList{"PEDIDO", "DATAPEDIDO", "CLIENTE", "QDE_FORMULAS",
                                                          "PRECO_TOTAL", "DESCONTO", "PRECO_FINAL"}
                                           << QStringList{"01.1", "11/05/26", "Cliente 1", "1", "100,25", "0,5",
-                                                         "99,75"};
+                                                         "99,75"}
+                                          << "Data Pedido.xlsx";
         QTest::newRow("convênio por fórmula")
             << 2 << 2
             << QStringList{"Convênio", "Cliente", "Telefone", "Pedido", "Data", "Fórmula", "Qde", "Preco Unit (R$)",
                            "Preço Total (R$)"}
             << QStringList{"Banco do Povo", "Ana Lúcia", "3333-2", "01.7", "", "Fórmula 2", "2", "1.234,50",
-                           "2.469,00"};
+                           "2.469,00"}
+            << "Não Quitados - Fórmulas.xlsx";
     }
     void otherLayouts()
     {
@@ -223,13 +228,16 @@ private Q_SLOTS:
         QFETCH(int, headerRow);
         QFETCH(QStringList, header);
         QFETCH(QStringList, firstRow);
+        QFETCH(QString, file);
         exec("INSERT INTO LISTENTR (CODLISTENTR, USUARIO, CLIENTE, ESTACAO, NPEDIDO, HORARIO, FORMAPAGAMENTO, "
              "VALOR_PAGAR, VALOR) VALUES (1, 'Ana', 'Dona Zélia', '01', 42, '14:30', 'Dinheiro', 5.5, 120)");
         listed("ANA", 1, "11/05/26", 100.25, "Data Pedido");
         convenio("Banco do Povo", "Ana Lúcia", "01.7", "11/05/26", 1234.5, 2469, 2469, "Não Quitados - Fórmulas");
         const QString title = code == 8 ? "Data Pedido" : "Não Quitados - Fórmulas";
 
-        const XlsxSheet sheet = ReadXlsx(exportSheet(code, title));
+        const QString path = exportSheet(code, title);
+        QCOMPARE(QFileInfo(path).fileName(), file);
+        const XlsxSheet sheet = ReadXlsx(path);
         QCOMPARE(sheet.rowTexts(headerRow), header);
         for (int c = 1; c <= header.size(); ++c) {
             const XlsxCell cell = sheet.cell(headerRow, c);
