@@ -405,9 +405,10 @@ QString FileNameFor(const QString &title)
 
 QString NewSpreadsheetPath(const QString &reportTitle)
 {
-    const QString base = QDir::tempPath() + QStringLiteral("/korvinet");
-    QDir().mkpath(base);
-    QTemporaryDir folder(base + QStringLiteral("/planilha-XXXXXX"));
+    // A new folder straight under the temporary folder, made by this user alone (0700): a
+    // shared parent folder would belong to whoever exported first.
+    const QString base = QDir::tempPath();
+    QTemporaryDir folder(base + QStringLiteral("/korvinet-planilha-XXXXXX"));
     if (!folder.isValid())
         throw std::runtime_error(WriteFailedMessage(base, folder.errorString()).toStdString());
     // The spreadsheet program reads the file after this program has gone on, or ended.

@@ -17,6 +17,8 @@
 #include <QFontMetricsF>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 
 const QString Rule = "--------------------------------------------------------";
@@ -407,9 +409,15 @@ private Q_SLOTS:
     }
 
     // The workbook goes to a new file of its own each time and the spreadsheet program is
-    // started on it; a program that does not start leaves word of where the file is.
+    // started on it; a program that does not start leaves word of where the file is. The
+    // file's folder is this user's alone, whatever another user of the workstation left in
+    // the temporary folder.
     void startsTheSpreadsheetProgram()
     {
+        const QString othersFolder = fixture->folder() + "/korvinet";
+        QVERIFY(QDir().mkpath(othersFolder));
+        if (geteuid() == 0) // only root can give a folder away
+            QCOMPARE(chown(QFile::encodeName(othersFolder).constData(), 65534, 65534), 0);
         listed("ANA", 1, "11/05/26", 10);
         const QString first = exportSheet(4, "Quitados / Atendente");
         launcher->starts = false;
@@ -421,7 +429,12 @@ private Q_SLOTS:
         for (const QString &path : {first, second}) {
             QVERIFY(QFileInfo::exists(path));
             QCOMPARE(QFileInfo(path).fileName(), QString("Quitados - Atendente.xlsx"));
-            QVERIFY(path.startsWith(QDir::tempPath() + "/korvinet/"));
+            const QFileInfo folder(QFileInfo(path).absolutePath());
+            QCOMPARE(folder.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+            QCOMPARE(folder.ownerId(), uint(geteuid()));
+            QCOMPARE(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                             | QFile::WriteOther | QFile::ExeOther),
+                     QFile::Permissions());
         }
         QCOMPARE(messages->messages,
                  QStringList{"Não foi possível iniciar o programa /opt/planilhas/abrir.\rA planilha foi gravada em "
