@@ -29,6 +29,10 @@ const char HelpText[] =
     "  --help            mostra esta ajuda e termina\n"
     "  --version         mostra a versão e termina\n"
     "\n"
+    "Status de saída de --script: 0 tudo feito; 1 o programa não começou (ZEPHIRON.INI);\n"
+    "2 erro no script; 3 a entrada falhou; 4 um relatório falhou; 5 um arquivo pedido\n"
+    "não foi gravado.\n"
+    "\n"
     "O ZEPHIRON.INI é lido da pasta do programa ou, quando não está lá, de\n"
     "~/.config/korvinet/ (ou $XDG_CONFIG_HOME/korvinet/) ou, por último, de /etc/korvinet/.\n"
     "Veja também: man korvinet\n";

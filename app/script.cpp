@@ -128,6 +128,54 @@ ScriptRunner::~ScriptRunner()
 void ScriptRunner::showMessage(const QString &text)
 {
     Print(QStringLiteral("MESSAGE: ") + EscapeLine(text));
+    ++messagesInCommand_;
+    if (!signedInBeforeCommand_)
+        signInFailed_ = true;
+    else if (IsWriteFailure(text))
+        failed(OutputNotWritten);
+    else
+        failed(BuildFailed);
+}
+
+void ScriptRunner::showNotice(const QString &text)
+{
+    Print(QStringLiteral("MESSAGE: ") + EscapeLine(text));
+}
+
+void ScriptRunner::failed(ScriptStatus status)
+{
+    if (status_ == ScriptDone || status < status_)
+        status_ = status;
+}
+
+// A file asked for that is not there, or empty, is a report cron would wait for in vain.
+void ScriptRunner::checkWritten(const QString &path)
+{
+    if (QFileInfo(path).size() > 0)
+        return;
+    Print(QStringLiteral("NOT WRITTEN: ") + path);
+    failed(OutputNotWritten);
+}
+
+// "output pdf FILE" and no report after it: the file was asked for all the same.
+void ScriptRunner::askedPdfNotRun()
+{
+    if (!pdfAsked_.isEmpty() && pdfRuns_ == 0)
+        filesAsked_ << pdfAsked_;
+    pdfAsked_.clear();
+}
+
+int ScriptRunner::finish()
+{
+    if (signInFailed_)
+        failed(SignInFailed);
+    askedPdfNotRun();
+    if (!spreadsheetTarget.isEmpty())
+        filesAsked_ << spreadsheetTarget;
+    filesAsked_.removeDuplicates();
+    for (const QString &file : filesAsked_)
+        checkWritten(file);
+    return status_;
 }
 
 bool ScriptRunner::start(const QString &program, const QString &file)
@@ -162,20 +210,25 @@ int ScriptRunner::run()
             NoteInStatementLog(QStringLiteral("# line %1: %2").arg(lineNo_).arg(shownLine(line)));
             if (timer_)
                 timer_->begin();
+            signedInBeforeCommand_ = form_.signedIn();
+            messagesInCommand_ = 0;
             const bool goOn = perform(command, rest);
+            // A sign-in that went through without a word makes up for one that did not.
+            if (!signedInBeforeCommand_ && form_.signedIn() && messagesInCommand_ == 0)
+                signInFailed_ = false;
             if (goOn)
                 QApplication::processEvents();
             if (timer_)
                 Print(QStringLiteral("TIMING: line %1 %2 %3").arg(lineNo_).arg(timer_->end(), shownLine(line)));
             if (!goOn)
-                return 0; // the user ended the program
+                return finish(); // the user ended the program
         }
     } catch (const ScriptError &error) {
         std::fputs((error.message + u'\n').toUtf8().constData(), stderr);
-        return 2;
+        return ScriptMistake;
     }
     form_.close();
-    return 0;
+    return finish();
 }
 
 QObject *ScriptRunner::find(const QString &name) const
@@ -280,6 +333,8 @@ bool ScriptRunner::perform(const QString &command, const QString &rest)
     } else if (command == u"printer-pdf") {
         RM().printerPdfPath = rest;
     } else if (command == u"spreadsheet") {
+        if (!spreadsheetTarget.isEmpty())
+            filesAsked_ << spreadsheetTarget;
         spreadsheetTarget = rest;
     } else if (command == u"dump") {
         dump(name, control());
@@ -299,14 +354,18 @@ void ScriptRunner::setOutput(const QString &rest)
 {
     const QString kind = rest.section(u' ', 0, 0);
     const QString path = rest.section(u' ', 1);
+    askedPdfNotRun();
     if (kind == u"preview") {
         RM().chooseOutput = [](const QString &) { return OutputChoice{OutputChoice::Preview, QString()}; };
     } else if (kind == u"printer") {
         RM().chooseOutput = [](const QString &) { return OutputChoice{OutputChoice::Printer, QString()}; };
     } else if (kind == u"pdf" && !path.isEmpty()) {
         pdfRuns_ = 0;
+        pdfAsked_ = path;
         RM().chooseOutput = [this, path](const QString &) {
-            return OutputChoice{OutputChoice::PdfFile, NumberedPath(path, ++pdfRuns_)};
+            const QString file = NumberedPath(path, ++pdfRuns_);
+            filesAsked_ << file;
+            return OutputChoice{OutputChoice::PdfFile, file};
         };
     } else {
         fail(QStringLiteral("saída desconhecida \"%1\" (preview, printer ou pdf ARQUIVO)").arg(rest));

@@ -34,19 +34,19 @@ void OpenInSpreadsheet(const QString &program, const QString &file)
 void HandOffToSpreadsheet(const QString &file, const QString &programPath)
 {
     const QChar cr(13);
-    ShowMessage("O arquivo do Excel (" + file + ") foi gerado com sucesso! " + cr
+    ShowNotice("O arquivo do Excel (" + file + ") foi gerado com sucesso! " + cr
                 + "Se o EXCEL não abrir automaticamente agora, abra-o a partir da área de trabalho do Windows e "
                   "carregue o arquivo com o nome informado acima.");
     if (!programPath.isEmpty()) {
         try {
             OpenInSpreadsheet(programPath, file);
         } catch (const std::exception &) {
-            ShowMessage(QStringLiteral("Não foi possível abrir o EXCEL automaticamente.") + cr
+            ShowNotice(QStringLiteral("Não foi possível abrir o EXCEL automaticamente.") + cr
                         + "Execute-o a partir da área de trabalho do Windows e abra o arquivo " + file);
         }
         return;
     }
-    ShowMessage(QStringLiteral("Favor contactar o suporte técnico da QVR Sistemas para fazer a seguinte configuração "
+    ShowNotice(QStringLiteral("Favor contactar o suporte técnico da QVR Sistemas para fazer a seguinte configuração "
                                "no ZEPHIRON.INI: \"CAMINHO PARA O EXCEL\".")
                 + cr + "Ao suporte técnico (Exemplo de configuração):" + cr
                 + "CAMINHO PARA O EXCEL...........................: C:\\Program Files (x86)\\Microsoft "

@@ -151,7 +151,16 @@ void WriteReportPdf(const RenderedReport &report, const QString &path, const QSt
         throw std::runtime_error(WriteFailedMessage(path, file.errorString()).toStdString());
 }
 
+namespace {
+const QString WriteFailedPrefix = QStringLiteral("Não foi possível gravar o arquivo ");
+}
+
 QString WriteFailedMessage(const QString &path, const QString &reason)
 {
-    return QStringLiteral("Não foi possível gravar o arquivo ") + path + u'\r' + reason;
+    return WriteFailedPrefix + path + u'\r' + reason;
+}
+
+bool IsWriteFailure(const QString &message)
+{
+    return message.startsWith(WriteFailedPrefix);
 }

@@ -16,3 +16,5 @@ void SetUpPage(const RenderedReport &report, QPagedPaintDevice &device);
 void WriteReportPdf(const RenderedReport &report, const QString &path, const QString &title);
 // "Não foi possível gravar o arquivo " + path + CR + reason.
 QString WriteFailedMessage(const QString &path, const QString &reason);
+// Whether a message is one of WriteFailedMessage's.
+bool IsWriteFailure(const QString &message);

@@ -382,6 +382,8 @@ QString WriteWorkbook(DataModule &dm, ProgressDisplay &progress, ReportWorkflow 
     sheet.autoFitColumns();
     const QString path = request.scriptedFile.isEmpty() ? NewSpreadsheetPath(WorkbookTitle(code, workflow.ReportTitle))
                                                         : request.scriptedFile;
+    // A folder named for the file that does not exist yet is made, as for a PDF.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     sheet.save(path);
     // A spreadsheet in the program's own folder holds client data: for this account alone.
     if (request.scriptedFile.isEmpty())
@@ -426,7 +428,7 @@ QString ExportToSpreadsheet(DataModule &dm, ProgressDisplay &progress, ReportWor
         const QString program = request.programPath.isEmpty()
                                     ? QStringLiteral("Não foi possível abrir a planilha com o programa padrão.")
                                     : QStringLiteral("Não foi possível iniciar o programa ") + request.programPath + u'.';
-        ShowMessage(program + u'\r' + QStringLiteral("A planilha foi gravada em ") + path
+        ShowNotice(program + u'\r' + QStringLiteral("A planilha foi gravada em ") + path
                     + QStringLiteral("; abra-a pelo programa de planilhas."));
     }
     return path;

@@ -3,8 +3,17 @@
 #include <cstdio>
 
 namespace {
+
 MessageSink *currentSink = nullptr;
+
+void WriteToStandardError(const QString &text)
+{
+    QString line = text;
+    line.replace(u'\r', u'\n');
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
+
+} // namespace
 
 void SetMessageSink(MessageSink *sink)
 {
@@ -13,11 +22,16 @@ void SetMessageSink(MessageSink *sink)
 
 void ShowMessage(const QString &text)
 {
-    if (currentSink) {
+    if (currentSink)
         currentSink->showMessage(text);
-        return;
-    }
-    QString line = text;
-    line.replace(u'\r', u'\n');
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    else
+        WriteToStandardError(text);
+}
+
+void ShowNotice(const QString &text)
+{
+    if (currentSink)
+        currentSink->showNotice(text);
+    else
+        WriteToStandardError(text);
 }

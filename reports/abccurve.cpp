@@ -222,11 +222,11 @@ void Classify(DataModule &dm, ProgressDisplay &progress, StagingTransaction &wor
 
     // A first material that alone passes a limit is still "A"; the next ones start past it.
     if (share() > limits.b) {
-        ShowMessage(AbcMarginWarning(rows.text("COMPONENTE")));
+        ShowNotice(AbcMarginWarning(rows.text("COMPONENTE")));
         mark();
         group = 2;
     } else if (share() > limits.a) {
-        ShowMessage(AbcMarginWarning(rows.text("COMPONENTE")));
+        ShowNotice(AbcMarginWarning(rows.text("COMPONENTE")));
         mark();
         group = 1;
     }

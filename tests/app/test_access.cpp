@@ -78,8 +78,9 @@ private Q_SLOTS:
             "clock 2026-12-01 10:00\noutput pdf " + pdf + "\ntype EditNome " + user + "\ntype EditSenhaU " + password
             + "\nclick BotOkSenha\n" + opener + "\ntype MaskEdit3 01/11/26\ntype MaskEdit4 30/11/26\nclick BitBtn13\n"
             + "dump Memo5\n");
-        QCOMPARE(result.status, 0);
         const bool cash = opener.contains("BitBtn25");
+        // The PDF asked for is written only by the cash report, and only for GERENTE.
+        QCOMPARE(result.status, cash && financial ? 0 : 5);
         const bool shown = cash ? QFile::exists(pdf) : result.with("DUMP Memo5 ").value(0).startsWith("visible=1");
         QVERIFY2(shown == financial, qPrintable(result.lines.join('\n')));
         QCOMPARE(StagedCash(fixture.db()) > 0, cash && financial);

@@ -355,25 +355,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message"); // {dir} is the program's folder; ending in ": " or CR, the
                                               // reason follows
         QTest::addColumn<int>("listed");      // the order-list rows left in the database
+        QTest::addColumn<int>("status");      // of the scripted run: 4 a report command failed, 5 a file
         const QString build = "click BitBtn6\ntype MaskEdit1 01/11/26\ntype MaskEdit2 30/11/26\nclick BitBtn4\n";
         QTest::newRow("report project missing")
             << "remove zephiron/rpt/korvinet.rav" << build
-            << "Não foi possível abrir o projeto de relatórios {dir}/zephiron/rpt/korvinet.rav: " << 4;
+            << "Não foi possível abrir o projeto de relatórios {dir}/zephiron/rpt/korvinet.rav: " << 4 << 4;
         QTest::newRow("PDF into a folder that is a file")
             << "file blocked" << "output pdf {dir}/blocked/lista.pdf\n" + build
-            << "Não foi possível gravar o arquivo {dir}/blocked/lista.pdf\r" << 4;
+            << "Não foi possível gravar o arquivo {dir}/blocked/lista.pdf\r" << 4 << 5;
         QTest::newRow("spreadsheet into a folder that is a file")
             << "file blocked" << "output preview\nspreadsheet {dir}/blocked/lista.xlsx\n" + build +
                                      "click BitBtn6\nclick btn_Excel\n"
-            << "Não foi possível gravar o arquivo {dir}/blocked/lista.xlsx\r" << 4;
+            << "Não foi possível gravar o arquivo {dir}/blocked/lista.xlsx\r" << 4 << 5;
         QTest::newRow("suggestion's query file is a folder")
             << "folder zephiron/sql.txt"
             << "click BitBtn20\ntype MaskEdit6 31/12/26\ntype MaskEdit5 01/11/26\ntype MaskEdit8 30/11/26\n"
                "click BitBtn21\n"
-            << "Não foi possível gravar o arquivo {dir}/zephiron/sql.txt\r" << 0;
+            << "Não foi possível gravar o arquivo {dir}/zephiron/sql.txt\r" << 0 << 5;
         QTest::newRow("history file missing")
             << "folder zephiron/log" << "click BitBtn15\ntype EditMes 11\ntype EditAno 26\nclick BitBtn17\n"
-            << HistoryNotFoundMessage << 0;
+            << HistoryNotFoundMessage << 0 << 4;
     }
     void unusableFiles()
     {
@@ -381,6 +382,7 @@ private Q_SLOTS:
         QFETCH(QString, script);
         QFETCH(QString, message);
         QFETCH(int, listed);
+        QFETCH(int, status);
         TestDatabase fixture;
         AddPharmacy(fixture.db());
         AddOrders(fixture.db(), 4);
@@ -396,7 +398,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
         const ScriptResult result = program.run("clock 2026-12-12 08:00\n" + SignInAsGerente +
                                                 QString(script).replace("{dir}", dir));
-        QCOMPARE(result.status, 0);
+        QCOMPARE(result.status, status);
         const QStringList messages = result.with("MESSAGE: ");
         QCOMPARE(messages.size(), 1);
         const QString expected = EscapeForScript(QString(message).replace("{dir}", dir));

@@ -126,7 +126,7 @@ private Q_SLOTS:
         QVERIFY2(ending.elapsed() < 2000, qPrintable(QString::number(ending.elapsed())));
         output += QString::fromUtf8(process.readAllStandardOutput());
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(process.exitCode(), 4);
         QVERIFY2(output.contains("MESSAGE: Montagem interrompida pelo usuário."), qPrintable(output + QString::number(staged(fixture)) + QString::fromUtf8(process.readAllStandardError())));
         // Stopped before the end (how far it got depends on the machine's speed).
         QVERIFY(staged(fixture) < 40000);

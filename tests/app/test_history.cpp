@@ -358,7 +358,7 @@ private Q_SLOTS:
             "type EditNome gerente\ntype EditSenhaU 1234\nclick BotOkSenha\nclick BitBtn15\ntype EditMes 11\n"
             "type EditAno 26\nclick BitBtn17\nselect Memo2 0 10\nprinter-pdf " + pdf + "\nclick ImprimirTexto1\n"
             "dump PainelLOG\n");
-        QCOMPARE(result.status, 0);
+        QCOMPARE(result.status, 4);
         QCOMPARE(result.with("MESSAGE: "),
                  QStringList{"Erro de entrada/saída na impressora.\\rNão foi possível abrir o arquivo " + pdf + "."});
         // The viewer stays; the error is in the program's error log.

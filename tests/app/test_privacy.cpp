@@ -65,7 +65,7 @@ private Q_SLOTS:
             "click BitBtn4\n");
         qunsetenv("KORVINET_SQL_LOG");
         qunsetenv("KORVINET_SCRIPT_TIMING");
-        QCOMPARE(result.status, 0);
+        QCOMPARE(result.status, 4);
         QVERIFY2(result.with("MESSAGE: ")
                      == QStringList({"Senha incorreta. Tente novamente.", "'99/99/99' não é uma data válida."}),
                  qPrintable(result.lines.join('\n')));

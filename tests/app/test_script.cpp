@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 class TestScript : public QObject {
@@ -67,7 +68,7 @@ private Q_SLOTS:
         ScriptedProgram program(*fixture);
         const ScriptResult result = program.run("type EditNome gerente\ntype EditSenhaU 1234\nclick BotOkSenha\n"
                                                 "dump Form1\n");
-        QCOMPARE(result.status, 0); // the program ended itself after the two messages
+        QCOMPARE(result.status, 3); // sign-in failed; the program ended itself after the two messages
         const QStringList messages = result.with("MESSAGE: ");
         QCOMPARE(messages.size(), 2);
         QVERIFY(messages[0].contains("\\r\\rCausas prováveis: \\r\\r"));
@@ -118,6 +119,55 @@ private Q_SLOTS:
         QFile log(program.folder() + "/LOG/erros.txt");
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(log.readAll()).contains("Não foi possível ler o arquivo " + ini));
+    }
+
+    // Cron learns from the status whether the month's files are there, and what went wrong:
+    // 3 sign-in, 4 a report command, 5 a file asked for and not written. The first kind
+    // in that order wins: a failed sign-in explains the rest.
+    void exitStatusTellsWhatFailed_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("notWritten");
+        const QString list = "click BitBtn6\ntype MaskEdit1 01/11/26\ntype MaskEdit2 30/11/26\nclick BitBtn4\n";
+        QTest::newRow("PDF into a new folder") << "" << "output pdf {dir}/nova/lista.pdf\n" + SignInAsGerente + list
+                                               << 0 << "";
+        QTest::newRow("workbook into a new folder")
+            << "" << "spreadsheet {dir}/nova/lista.xlsx\n" + SignInAsGerente + list + "click BitBtn6\nclick btn_Excel\n"
+            << 0 << "";
+        QTest::newRow("wrong password") << "" << "output pdf {dir}/lista.pdf\ntype EditNome gerente\n"
+                                                 "type EditSenhaU 9999\nclick BotOkSenha\n" + list
+                                        << 3 << "{dir}/lista.pdf";
+        QTest::newRow("server unreachable") << "127.0.0.1/1" << "output pdf {dir}/lista.pdf\n" + SignInAsGerente + list
+                                            << 3 << "{dir}/lista.pdf";
+        QTest::newRow("period refused")
+            << "" << SignInAsGerente + "click BitBtn27\ntype MaskEdit3 01/12/26\ntype MaskEdit4 31/12/26\nclick BitBtn13\n"
+            << 4 << "";
+        QTest::newRow("PDF into a folder that is a file")
+            << "" << "output pdf {dir}/ZEPHIRON.INI/lista.pdf\n" + SignInAsGerente + list << 5
+            << "{dir}/ZEPHIRON.INI/lista.pdf";
+        QTest::newRow("PDF asked, no report") << "" << "output pdf {dir}/lista.pdf\n" + SignInAsGerente << 5
+                                              << "{dir}/lista.pdf";
+    }
+    void exitStatusTellsWhatFailed()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, script);
+        QFETCH(int, status);
+        QFETCH(QString, notWritten);
+        exec("INSERT INTO DADOSGER (FARMACIA, CGC) VALUES ('Farmácia Teste', '12345678000195')");
+        exec("INSERT INTO PARAMESP (CODESPECIFICO, USUARIO) VALUES (1, 'GERENTE')");
+        AddOrders(fixture->db(), 3);
+        ScriptedProgram program(*fixture, "N", server);
+        const QString dir = program.folder();
+        const ScriptResult result = program.run("clock 2026-12-01 09:00\n" + QString(script).replace("{dir}", dir));
+        QCOMPARE(result.status, status);
+        QCOMPARE(result.with("NOT WRITTEN: "),
+                 notWritten.isEmpty() ? QStringList() : QStringList{QString(notWritten).replace("{dir}", dir)});
+        if (status == 0)
+            for (const QString &file : {dir + "/nova/lista.pdf", dir + "/nova/lista.xlsx"})
+                QVERIFY(QFileInfo(file).size() > 0 || !script.contains(file.mid(dir.size() + 1)));
     }
 
     void cancelaEndsTheProgramWithStatusZero()

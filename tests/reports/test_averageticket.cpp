@@ -108,7 +108,7 @@ private Q_SLOTS:
         ScriptedProgram program(*fixture);
         const ScriptResult result = program.run("clock 2026-11-15 10:00\n" + SignInAsGerente + Ticket(from, to) +
                                                 "dump Memo5\ndump BitBtn6\ndump PainelPeriodo3\n");
-        QCOMPARE(result.status, 0);
+        QCOMPARE(result.status, message.isEmpty() ? 0 : 4);
         const QStringList dumps = result.with("DUMP ");
         if (message.isEmpty()) {
             QCOMPARE(result.with("MESSAGE: "), QStringList());

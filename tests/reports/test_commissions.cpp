@@ -312,7 +312,7 @@ private Q_SLOTS:
                                                 "dump PainelPeriodo3\ndump BitBtn6\ndump Bot_Imprimir\n"
                                                 "click BotSairPainelRel\n"
                                                 "dump Memo5\ndump BitBtn6\ndump Bot_Imprimir\n");
-        QCOMPARE(result.status, 0);
+        QCOMPARE(result.status, 4);
         QCOMPARE(result.with("MESSAGE: "),
                  QStringList({"A Data Final do período tem que ser menor ou igual a data atual. Favor corrigir.",
                               "A data inicial do período tem que ser menor que a data final. Favor corrigir."}));

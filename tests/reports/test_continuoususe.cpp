@@ -172,7 +172,7 @@ private Q_SLOTS:
         exec("INSERT INTO RP_FECONV (CODIGO, USUARIO, CLIENTE, FORMULA) VALUES (1, 'GERENTE', 'Ana', 'Cápsulas')");
         ScriptedProgram program(*fixture);
         const ScriptResult result = program.run("clock 2026-12-01 09:05\n" + SignInAsGerente + "click BitBtn35\n");
-        QCOMPARE(result.status, 0);
+        QCOMPARE(result.status, 4);
         QCOMPARE(result.with("MESSAGE: "),
                  QStringList{"Não foi possível gerar o arquivo: \"Cápsulas\" não é uma data de próximo pedido. "
                              "Monte antes a lista de uso contínuo."});

@@ -309,7 +309,7 @@ private Q_SLOTS:
         ScriptedProgram program(*fixture);
         const ScriptResult result =
             program.run(SignInAsGerente + RoutePanel("20/11/26", "", "12:00") + "dump PainelRED\ndump PainelTermometro\n");
-        QCOMPARE(result.status, 0);
+        QCOMPARE(result.status, 4);
         QCOMPARE(result.with("MESSAGE: "), QStringList{"'  :  ' não é um horário válido."});
         QVERIFY(result.with("DUMP PainelRED ").first().startsWith("visible=1"));
         QVERIFY(result.with("DUMP PainelTermometro ").first().startsWith("visible=0"));

@@ -188,7 +188,7 @@ private Q_SLOTS:
             "click btn4\n" + Period("31/02/26", "30/11/26") + "click BitBtn4\n"       // refused date, box closed
             "click BitBtn6\n" + Period("01/11/26", "30/11/26") + "click BitBtn4\n"    // "Data do Pedido"
             "click btn6\n" + Period("01/11/26", "30/11/26") + "click BitBtn4\n");
-        QCOMPARE(result.status, 0);
+        QCOMPARE(result.status, 4);
         QCOMPARE(result.with("MESSAGE: "), QStringList{"'31/02/26' não é uma data válida."});
         // Each list by attendant replaces the user's rows: its PDF tells what it listed.
         const QStringList expected = {"Quitados / Atendente", "Total geral: 2 pedido(s)", "Data Pedido",
@@ -208,7 +208,7 @@ private Q_SLOTS:
         const ScriptResult result = program.run(SignInAsGerente + "click BitBtn6\n" + Period("01/01/25", "31/01/25") +
                                                 "click BitBtn4\nclick BitBtn3\n" + Period("01/01/25", "31/01/25") +
                                                 "click BitBtn4\ndump PainelTermometro\n");
-        QCOMPARE(result.status, 0);
+        QCOMPARE(result.status, 4);
         QCOMPARE(result.with("MESSAGE: "),
                  QStringList({"(5) Dados não encontrados para gerar o relatório.",
                               "(6) Dados não encontrados para gerar o relatório."}));
@@ -234,7 +234,7 @@ private Q_SLOTS:
         ScriptedProgram program(*fixture);
         const ScriptResult result = program.run(SignInAsGerente + "click BitBtn6\n" + Period("01/11/26", "30/11/26") +
                                                 "click BitBtn4\ndump PainelTermometro\ndump BitBtn6\n");
-        QCOMPARE(result.status, 0);
+        QCOMPARE(result.status, 4);
         const QString diag = program.folder() + "/zephiron/diag.txt";
         QCOMPARE(result.with("MESSAGE: "), QStringList{"Erro: Ver " + diag});
         QFile file(diag);
@@ -261,7 +261,7 @@ private Q_SLOTS:
                                                 "click BitBtn3\n" + Period("01/11/26", "30/11/26") +
                                                 "click BitBtn4\n"
                                                 "click BitBtn6\nclick BitBtn23\n");
-        QCOMPARE(result.status, 0);
+        QCOMPARE(result.status, 4);
         const QStringList messages = result.with("MESSAGE: ");
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages[0].contains("Pedido recusado pelo servidor"), qPrintable(messages[0]));
@@ -282,7 +282,7 @@ private Q_SLOTS:
         ScriptedProgram program(*fixture);
         const ScriptResult result =
             program.run(SignInAsGerente + "click BitBtn6\n" + Period("01/11/26", "30/11/26") + "click BitBtn4\n");
-        QCOMPARE(result.status, 0);
+        QCOMPARE(result.status, 4);
         QCOMPARE(listed("Data Pedido"), (QList<int>{1, 2, 8}));
     }
 
@@ -298,7 +298,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(program.folder() + "/zephiron/diag.txt"));
         const ScriptResult result =
             program.run(SignInAsGerente + "click BitBtn6\n" + Period("01/11/26", "30/11/26") + "click BitBtn4\n");
-        QCOMPARE(result.status, 0);
+        QCOMPARE(result.status, 4);
         const QStringList messages = result.with("MESSAGE: ");
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages[0].contains("ENTREGAR"), qPrintable(messages[0]));
@@ -317,7 +317,7 @@ private Q_SLOTS:
         ScriptedProgram program(*fixture);
         const ScriptResult result = program.run(SignInAsGerente + "click BitBtn6\n" + Period(typed, "30/11/26") +
                                                 "click BitBtn4\ndump PainelPeriodo\n");
-        QCOMPARE(result.status, 0);
+        QCOMPARE(result.status, 4);
         const QString shown = typed.isEmpty() ? "  /  /  " : typed;
         QCOMPARE(result.with("MESSAGE: "), QStringList{"'" + shown + "' não é uma data válida."});
         QVERIFY(result.with("DUMP PainelPeriodo ").first().startsWith("visible=1"));
