@@ -437,7 +437,9 @@ void Form1::Activated()
     // message box's closing re-activates the window).
     if (ui->EditNome->text().isEmpty())
         ui->EditNome->setText(AppSession().SessionUser);
-    if (ui->EditNome->isEnabled() && ui->PainelLogin->isVisible())
+    // The password field keeps the focus it had (a wrong password put it there, and the
+    // message box's closing re-activates the window): the next keys are the password's.
+    if (ui->EditNome->isEnabled() && ui->PainelLogin->isVisible() && focusWidget() != ui->EditSenhaU)
         ui->EditNome->setFocus();
     AppWorkflow().ExcludeConvenio = false;
     AppWorkflow().ByPaymentDate = false;
