@@ -387,6 +387,8 @@ void Form1::wireCommands()
     // A double-click closes the text report, as "&Sair" does.
     ui->Memo5->viewport()->installEventFilter(this);
     ui->EditSenhaU->installEventFilter(this);
+    for (QComboBox *list : findChildren<QComboBox *>())
+        KeepEscapeInOpenList(list);
 }
 
 void Form1::wireButton(QPushButton *button, const std::function<void()> &command)

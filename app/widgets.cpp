@@ -1,7 +1,10 @@
 #include "app/widgets.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -98,6 +101,33 @@ void PieGauge::paintEvent(QPaintEvent *)
     painter.drawText(circle.translated(1, 1), Qt::AlignCenter, text);
     painter.setPen(Qt::white);
     painter.drawText(circle, Qt::AlignCenter, text);
+}
+
+namespace {
+
+// Asks for Esc as the list's own key while the list is open: the window's shortcut then
+// leaves it alone, and the list closes on it.
+class EscapeStaysInList : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+            && static_cast<QWidget *>(watched)->isVisible()) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void KeepEscapeInOpenList(QComboBox *combo)
+{
+    combo->view()->installEventFilter(new EscapeStaysInList(combo->view()));
 }
 
 QString QtInputMask(const QString &systemMask)

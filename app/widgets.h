@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
+class QComboBox;
+
 // The system's colours.
 const QColor Navy(0, 0, 128);
 const QColor Maroon(128, 0, 0);
@@ -67,6 +69,10 @@ protected:
 private:
     QString systemMask_;
 };
+
+// An open drop-down list of the combo box takes Esc itself and closes; otherwise the
+// window's Esc would reach the cancel button of the panel under it.
+void KeepEscapeInOpenList(QComboBox *combo);
 
 // The Qt input mask for a mask of the system's notation.
 QString QtInputMask(const QString &systemMask);

@@ -7,9 +7,11 @@
 #include "platform/messages.h"
 #include "reports/catalogue.h"
 #include "tests/support/testdb.h"
+#include "tests/support/users.h"
 #include "tests/support/window.h"
 #include "tools/demo_data.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -178,6 +180,52 @@ private Q_SLOTS:
         QVERIFY(form->isVisible());
         sair->click();
         QVERIFY(!form->isVisible());
+    }
+
+    // An open drop-down list takes Esc itself: it closes, the panel and its typed dates stay;
+    // the next Esc is the panel's "Cancelar".
+    void escapeClosesAnOpenListFirst_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("dateEdit");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("attendants of Data do Pedido") << "BitBtn6" << "PainelPeriodo" << "MaskEdit1" << "ComboBox1";
+        QTest::newRow("initial letter of the inactive clients")
+            << "BitBtn29" << "PainelPeriodoClientes" << "MaskEdit7" << "ComboBox2";
+    }
+    void escapeClosesAnOpenListFirst()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, panel);
+        QFETCH(QString, dateEdit);
+        QFETCH(QString, list);
+        Database &db = window->database->db();
+        AddUser(db, "GERENTE", "1234");
+        AddWorkstation(db, "01", "GERENTE", "12345678000195");
+        db.execute("INSERT INTO TABVEND (CODIGOVENDEDOR, VENDEDOR) VALUES (1, 'ANA PAULA')");
+        ctl<QLineEdit>("EditNome")->setText("GERENTE");
+        ctl<QLineEdit>("EditSenhaU")->setText("1234");
+        ctl<QPushButton>("BotOkSenha")->click();
+        QVERIFY(form->signedIn());
+        if (button == "BitBtn29")
+            ctl<QTabWidget>("PageControl1")->setCurrentIndex(1);
+        ctl<QPushButton>(button)->click();
+        QVERIFY(ctl<QWidget>(panel)->isVisible());
+        QApplication::processEvents(); // the date edit that took the focus selects itself
+        QTest::keyClicks(ctl<MaskEdit>(dateEdit), "011126");
+        auto *combo = ctl<QComboBox>(list);
+        combo->setFocus();
+        combo->showPopup();
+        QWidget *popup = combo->view()->window();
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!popup->isVisible());
+        QVERIFY(ctl<QWidget>(panel)->isVisible());
+        QCOMPARE(ctl<MaskEdit>(dateEdit)->maskedText(), QString("01/11/26"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!ctl<QWidget>(panel)->isVisible());
+        QVERIFY(form->isVisible());
     }
 
     void noReportBeforeSignIn()
