@@ -95,11 +95,19 @@ void PieGauge::paintEvent(QPaintEvent *)
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(19);
     painter.setFont(font);
-    const QString text = QString::number(percent) + u'%';
-    // Readable on the white part and on the navy part alike.
-    painter.setPen(QColor(128, 128, 128));
-    painter.drawText(circle.translated(1, 1), Qt::AlignCenter, text);
+    drawPercentage(painter, circle, QString::number(percent) + u'%');
+}
+
+void PieGauge::drawPercentage(QPainter &painter, const QRectF &circle, const QString &text)
+{
+    // Navy letters in a white outline two pixels wide read on the white part, on the navy
+    // part and across the edge between them alike.
     painter.setPen(Qt::white);
+    for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -2; dy <= 2; ++dy)
+            if (dx * dx + dy * dy <= 5)
+                painter.drawText(circle.translated(dx, dy), Qt::AlignCenter, text);
+    painter.setPen(Navy);
     painter.drawText(circle, Qt::AlignCenter, text);
 }
 

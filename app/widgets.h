@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QPainter;
 
 // The system's colours.
 const QColor Navy(0, 0, 128);
@@ -44,6 +45,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    static void drawPercentage(QPainter &painter, const QRectF &circle, const QString &text);
+
     int minimum_ = 0;
     int maximum_ = 100;
     int progress_ = 0;

@@ -16,11 +16,64 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Relative luminance and contrast ratio as the accessibility guidelines define them: 1 for
+// the same colour, 21 for black on white; 3 is their least for large text.
+double Luminance(QRgb colour)
+{
+    const auto linear = [](int value) {
+        const double v = value / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(colour)) + 0.7152 * linear(qGreen(colour)) + 0.0722 * linear(qBlue(colour));
+}
+
+double Contrast(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// For each pixel well inside a glyph of `glyphs` (the text alone, drawn where the gauge
+// draws it), the contrast between its colour in `shown` and the median colour of the
+// pixels just outside the glyphs around it; the lowest tenth of those contrasts.
+double GlyphContrast(const QImage &shown, const QImage &glyphs)
+{
+    const auto inside = [&](int x, int y) { return qAlpha(glyphs.pixel(x, y)) >= 200; };
+    const auto outside = [&](int x, int y) { return qAlpha(glyphs.pixel(x, y)) < 20; };
+    std::vector<double> contrasts;
+    for (int y = 2; y < shown.height() - 2; ++y)
+        for (int x = 2; x < shown.width() - 2; ++x) {
+            if (!inside(x, y))
+                continue;
+            std::vector<double> around;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    if (outside(x + dx, y + dy))
+                        around.push_back(Luminance(shown.pixel(x + dx, y + dy)));
+            if (around.empty())
+                continue;
+            std::nth_element(around.begin(), around.begin() + around.size() / 2, around.end());
+            contrasts.push_back(Contrast(Luminance(shown.pixel(x, y)), around[around.size() / 2]));
+        }
+    if (contrasts.empty())
+        return 0;
+    std::sort(contrasts.begin(), contrasts.end());
+    return contrasts[contrasts.size() / 10];
+}
+
+} // namespace
 
 class TestForm1 : public QObject {
     Q_OBJECT
@@ -129,6 +182,35 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 341);
         QCOMPARE(lines.first(), QString("Procurando pedidos. Por favor aguarde..."));
         QCOMPARE(lines.last(), QString("linha 340"));
+    }
+
+    // The percentage reads on the white and on the navy of the pie alike, and where the
+    // edge of the filled part runs under it.
+    void percentageReadsAtEveryShare_data()
+    {
+        QTest::addColumn<int>("percent");
+        for (int percent : {0, 5, 32, 50, 68, 95, 100})
+            QTest::addRow("%d%%", percent) << percent;
+    }
+    void percentageReadsAtEveryShare()
+    {
+        QFETCH(int, percent);
+        PieGauge gauge;
+        gauge.resize(185, 184); // Termometro's size
+        gauge.setMaximum(100);
+        gauge.setProgress(percent);
+        const QImage shown = gauge.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The percentage in the gauge's Arial of 19 pixels, centred.
+        QImage glyphs(shown.size(), QImage::Format_ARGB32);
+        glyphs.fill(Qt::transparent);
+        QPainter painter(&glyphs);
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(19);
+        painter.setFont(font);
+        painter.drawText(QRect(QPoint(0, 0), shown.size()), Qt::AlignCenter, QString::number(percent) + '%');
+        painter.end();
+        const double contrast = GlyphContrast(shown, glyphs);
+        QVERIFY2(contrast >= 3, qPrintable(QString("contrast %1").arg(contrast)));
     }
 
     void tabChangeHidesTheTwoPeriodPanels()
