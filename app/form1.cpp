@@ -553,6 +553,11 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         CloseTextReport();
         return true;
     }
+    // The wheel over the suggestion's heading scrolls the list under it, which the heading follows.
+    if (watched == ui->Memo4->viewport() && event->type() == QEvent::Wheel) {
+        QCoreApplication::sendEvent(ui->Memo3->viewport(), event);
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonDblClick
         && (watched == ui->Memo3->viewport() || watched == ui->Memo4->viewport())) {
         ui->Memo3->hide();

@@ -6,6 +6,8 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTimer>
 
 void Paint(QWidget *w, const QColor &background)
@@ -136,6 +138,22 @@ protected:
 void KeepEscapeInOpenList(QComboBox *combo)
 {
     combo->view()->installEventFilter(new EscapeStaysInList(combo->view()));
+}
+
+void AppendKeepingPlace(QPlainTextEdit *view, const QString &text)
+{
+    const int top = view->verticalScrollBar()->value();
+    const int left = view->horizontalScrollBar()->value();
+    view->appendPlainText(text);
+    view->verticalScrollBar()->setValue(top);
+    view->horizontalScrollBar()->setValue(left);
+}
+
+void ShowFromTheStart(QPlainTextEdit *view)
+{
+    view->moveCursor(QTextCursor::Start);
+    view->verticalScrollBar()->setValue(0);
+    view->horizontalScrollBar()->setValue(0);
 }
 
 QString QtInputMask(const QString &systemMask)
