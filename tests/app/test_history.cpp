@@ -288,6 +288,39 @@ private Q_SLOTS:
         QVERIFY(load < 10000 && longestStall < 10000 && find < 10000 && clear < 10000);
     }
 
+    // Loading a file of 12 MB and finding a name on its last line: the window keeps
+    // answering all along (a timer of 10 ms is never held up for long).
+    void twelveMegabyteFileKeepsTheWindowAnswering()
+    {
+        QByteArray bytes = Settlements(215000, 0);
+        bytes += Settlements(1, 1);
+        QVERIFY(bytes.size() > 12'000'000);
+        WriteFile(logFile("quitacoes2611.txt"), bytes);
+        qint64 longestGap = 0;
+        QElapsedTimer sinceTick;
+        QTimer ticks;
+        connect(&ticks, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+        QElapsedTimer total;
+        total.start();
+        ticks.start(10);
+        sinceTick.start();
+        show("11", "26");
+        const qint64 load = total.restart();
+        search("maria");
+        longestGap = std::max(longestGap, sinceTick.elapsed());
+        ticks.stop();
+        qInfo("12 MB: loaded in %lld ms, found on the last line in %lld ms; at most %lld ms without answer", load,
+              total.elapsed(), longestGap);
+        QCOMPARE(messages->messages, QStringList());
+        QCOMPARE(memo()->document()->blockCount(), 215002);
+        const QTextCursor found = memo()->textCursor();
+        QCOMPARE(found.selectedText(), "MARIA");
+        QCOMPARE(found.block().blockNumber(), 215000);
+        QCOMPARE(formatAt(found.selectionStart()).foreground().color(), QColor(255, 0, 0));
+        QVERIFY(memo()->viewport()->rect().contains(memo()->cursorRect()));
+        QVERIFY2(longestGap < 250, qPrintable(QString("%1 ms without answer").arg(longestGap)));
+    }
+
     // The demo's months are where the viewer looks for them, plain and rich text alike; a
     // file that is there is left alone.
     void demoMonths()
