@@ -180,7 +180,7 @@ void Form1::VerHistorico()
     const QString path = HistoryFilePath(AppSettings().CentralServerAddress, name);
     // A share that cannot be reached has no file either.
     if (!QFileInfo(path).isFile()) {
-        ShowMessage(HistoryNotFoundMessage);
+        ShowMessage(HistoryNotFound(path));
         ui->PainelLOG->hide();
         ui->BotSairPainelRel->show();
         return;

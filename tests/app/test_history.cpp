@@ -28,7 +28,8 @@
 namespace {
 
 const QString MonthError = "Erro no mês informado!\rFavor corrigir antes de continuar.";
-const QString NotFound = "Histórico não encontrado.";
+// {log} is the LOG folder of this machine's share.
+const QString NotFound = "Histórico não encontrado.\rArquivo procurado: {log}";
 
 void WriteFile(const QString &path, const QByteArray &bytes)
 {
@@ -115,9 +116,12 @@ private Q_SLOTS:
                                    << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}\\f0\\fs20 {\\b Quita\\'e7\\'f5es}\\par "
                                                  "MARIA\\par}")
                                    << "Quitações\nMARIA\n" << QString();
-        QTest::newRow("month 13") << "13" << "26" << QString() << QByteArray() << QString() << NotFound;
-        QTest::newRow("month 00") << "00" << "26" << QString() << QByteArray() << QString() << NotFound;
-        QTest::newRow("only the other naming") << "3" << "24" << "quitacoes2403.txt" << plain << QString() << NotFound;
+        QTest::newRow("month 13") << "13" << "26" << QString() << QByteArray() << QString()
+                                  << NotFound + "quitacoes2613.txt";
+        QTest::newRow("month 00") << "00" << "26" << QString() << QByteArray() << QString()
+                                  << NotFound + "quitacoes2600.txt";
+        QTest::newRow("only the other naming") << "3" << "24" << "quitacoes2403.txt" << plain << QString()
+                                               << NotFound + "quitacoes243.txt";
         QTest::newRow("month not a number") << "1a" << "24" << QString() << QByteArray() << QString() << MonthError;
         QTest::newRow("no year") << "03" << "" << QString() << QByteArray() << QString() << MonthError;
     }
@@ -143,7 +147,7 @@ private Q_SLOTS:
             return;
         }
         if (!message.isEmpty()) {
-            QCOMPARE(messages->messages, QStringList{message});
+            QCOMPARE(messages->messages, QStringList{QString(message).replace("{log}", logFile(QString()))});
             QVERIFY(!viewer->isVisible());
             QVERIFY(sair->isVisible());
             return;
