@@ -387,6 +387,8 @@ void Form1::wireCommands()
     // A double-click closes the text report, as "&Sair" does.
     ui->Memo5->viewport()->installEventFilter(this);
     ui->EditSenhaU->installEventFilter(this);
+    for (QComboBox *list : findChildren<QComboBox *>())
+        KeepEscapeInOpenList(list);
 }
 
 void Form1::wireButton(QPushButton *button, const std::function<void()> &command)
@@ -437,7 +439,9 @@ void Form1::Activated()
     // message box's closing re-activates the window).
     if (ui->EditNome->text().isEmpty())
         ui->EditNome->setText(AppSession().SessionUser);
-    if (ui->EditNome->isEnabled() && ui->PainelLogin->isVisible())
+    // The password field keeps the focus it had (a wrong password put it there, and the
+    // message box's closing re-activates the window): the next keys are the password's.
+    if (ui->EditNome->isEnabled() && ui->PainelLogin->isVisible() && focusWidget() != ui->EditSenhaU)
         ui->EditNome->setFocus();
     AppWorkflow().ExcludeConvenio = false;
     AppWorkflow().ByPaymentDate = false;
@@ -547,6 +551,11 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->Memo5->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         CloseTextReport();
+        return true;
+    }
+    // The wheel over the suggestion's heading scrolls the list under it, which the heading follows.
+    if (watched == ui->Memo4->viewport() && event->type() == QEvent::Wheel) {
+        QCoreApplication::sendEvent(ui->Memo3->viewport(), event);
         return true;
     }
     if (event->type() == QEvent::MouseButtonDblClick

@@ -8,11 +8,17 @@
 #include "reports/settlementhistory.h"
 #include "ui_form1.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QThread>
 
+#include <exception>
 #include <functional>
 
 namespace {
@@ -42,6 +48,55 @@ bool IsEnter(const QEvent *event)
         return false;
     const int key = static_cast<const QKeyEvent *>(event)->key();
     return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Runs work on a thread of its own and waits for it with the window answering: it repaints
+// and its timers run, while the user's clicks and keys wait for the work to end (nothing
+// may change the viewer under it). An error of the work is raised here.
+void RunBesideTheWindow(const std::function<void()> &work)
+{
+    std::exception_ptr failure;
+    QEventLoop waiting;
+    const std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    QObject::connect(thread.get(), &QThread::finished, &waiting, &QEventLoop::quit);
+    thread->start();
+    waiting.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// The file read and made into a document off the window's thread; the document is the
+// window thread's when it comes back.
+std::unique_ptr<QTextDocument> LoadBesideTheWindow(const QString &path, const QFont &viewFont)
+{
+    QThread *windowThread = QThread::currentThread();
+    std::unique_ptr<QTextDocument> loaded;
+    RunBesideTheWindow([&] {
+        loaded = LoadHistoryDocument(path, viewFont);
+        loaded->moveToThread(windowThread);
+    });
+    return loaded;
+}
+
+// The view lays a long text out bit by bit while the window runs. A place far into the
+// text is reached in steps of this many characters, the window answering between them
+// (laying out 100,000 characters takes some 15 ms).
+constexpr int LayoutStep = 100000;
+
+void LayOutUpTo(QTextDocument &document, int position)
+{
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    for (int reached = 0; reached < position; reached += LayoutStep) {
+        layout->blockBoundingRect(document.findBlock(reached));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 } // namespace
@@ -125,15 +180,16 @@ void Form1::VerHistorico()
     const QString path = HistoryFilePath(AppSettings().CentralServerAddress, name);
     // A share that cannot be reached has no file either.
     if (!QFileInfo(path).isFile()) {
-        ShowMessage(HistoryNotFoundMessage);
+        ShowMessage(HistoryNotFound(path));
         ui->PainelLOG->hide();
         ui->BotSairPainelRel->show();
         return;
     }
+    // Read before the view shows, which would show the previous file meanwhile.
+    std::unique_ptr<QTextDocument> loaded = LoadBesideTheWindow(path, ui->Memo2->font());
     FitHistoryPanel();
     ui->Memo2->show();
     ui->BitBtn16->move(ui->Panel1->width() - 124, ui->BitBtn16->y());
-    std::unique_ptr<QTextDocument> loaded = LoadHistoryDocument(path, ui->Memo2->font());
     // The view owns the file's text from now on; the previous file's text goes (unless the
     // view already deleted it, as it does with the empty text it started with).
     QPointer<QTextDocument> previous = ui->Memo2->document();
@@ -155,6 +211,8 @@ void Form1::Procurar()
         ShowMessage(SearchNotFoundPrefix + text);
         return;
     }
+    // Highlighting and showing the found text need the text before it laid out.
+    LayOutUpTo(*document, at);
     ui->Memo2->setFocus();
     QTextCursor found(document);
     found.setPosition(at);

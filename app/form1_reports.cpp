@@ -28,6 +28,7 @@
 #include "ui_form1.h"
 
 #include <QApplication>
+#include <QScrollBar>
 
 namespace {
 
@@ -106,6 +107,9 @@ void Form1::wireReportCommands()
                                                           ui->MaskEditDataI, ui->MaskEditHoraI, ui->MaskEditHoraF,
                                                           ui->MaskEdit6, ui->MaskEdit5, ui->MaskEdit8})
         edit->installEventFilter(this);
+    // The heading moves sideways with the suggestion's columns.
+    connect(ui->Memo3->horizontalScrollBar(), &QScrollBar::valueChanged, ui->Memo4->horizontalScrollBar(),
+            &QScrollBar::setValue);
     // A double click on the suggestion's list puts it away, as "&Sair" does.
     ui->Memo3->viewport()->installEventFilter(this);
     ui->Memo4->viewport()->installEventFilter(this);
@@ -399,6 +403,7 @@ public:
     void ReportReady() override
     {
         flush();
+        ShowFromTheStart(ui_.Memo5);
         ui_.Bot_Imprimir->show();
         ui_.Bot_Imprimir->raise();
         ui_.Painel_Aguarde->hide();
@@ -409,7 +414,7 @@ private:
     {
         if (pending_.isEmpty())
             return;
-        ui_.Memo5->appendPlainText(pending_.join(u'\n'));
+        AppendKeepingPlace(ui_.Memo5, pending_.join(u'\n'));
         pending_.clear();
     }
 
@@ -628,6 +633,7 @@ void Form1::ShowAverageTicket(const QDate &initial, const QDate &final)
     if (lines.isEmpty())
         return;
     ui->Memo5->setPlainText(lines.join(u'\n'));
+    ShowFromTheStart(ui->Memo5);
     ui->Memo5->show();
     ui->Memo5->raise();
     giveBack.shown = true;
@@ -667,7 +673,7 @@ void Form1::ShowSuggestionList()
 
 void Form1::AppendSuggestionLine(const QString &line)
 {
-    ui->Memo3->appendPlainText(line);
+    AppendKeepingPlace(ui->Memo3, line);
 }
 
 // "Montar Relatório" of the suggestion panel: the list, SUGEST_COMPRA and the report
@@ -681,6 +687,8 @@ void Form1::MontarSugestao()
                                     ui->MaskEdit8->maskedText(), AppSettings().CentralServerAddress};
     if (!BuildPurchaseSuggestion(DM(), *this, request))
         return;
+    ShowFromTheStart(ui->Memo3);
+    ShowFromTheStart(ui->Memo4);
     RM().ApplyPageSettings();
     RM().RunReport(QStringLiteral("Sugestao"));
     ui->BitBtn24->setEnabled(true);

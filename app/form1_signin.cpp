@@ -90,7 +90,9 @@ void Form1::SignIn()
     const QString storedPassword = dm.Usuarios.text(QStringLiteral("SENHA")).left(20);
     if (EncodeCredential(ui->EditSenhaU->text().toUpper()) != storedPassword) {
         ShowMessage(QStringLiteral("Senha incorreta. Tente novamente."));
+        // Selected, so that the corrected password replaces the wrong one.
         ui->EditSenhaU->setFocus();
+        ui->EditSenhaU->selectAll();
         dm.Usuarios.close();
         return;
     }

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -42,8 +44,27 @@ bool ReadScript(const QString &path, QStringList *lines)
 
 } // namespace
 
+void InstallQtTranslations(QCoreApplication &app)
+{
+    // The file comes with Debian's qt6-translations-l10n.
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto *translator = new QTranslator(&app);
+    if (translator->load(QStringLiteral("qtbase_pt_BR"), folder)) {
+        app.installTranslator(translator);
+        return;
+    }
+    delete translator;
+    std::fprintf(stderr, "%s\n",
+                 QStringLiteral("As traduções do Qt (qtbase_pt_BR.qm) não foram encontradas em %1: os textos do próprio Qt "
+                                "ficam em inglês. Instale o pacote qt6-translations-l10n.")
+                     .arg(folder)
+                     .toUtf8()
+                     .constData());
+}
+
 int RunKorvinet(QApplication &app, const QString &scriptPath)
 {
+    InstallQtTranslations(app);
     QStringList script;
     if (!scriptPath.isEmpty() && !ReadScript(scriptPath, &script))
         return 2;

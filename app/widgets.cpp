@@ -1,8 +1,13 @@
 #include "app/widgets.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTimer>
 
 void Paint(QWidget *w, const QColor &background)
@@ -92,12 +97,63 @@ void PieGauge::paintEvent(QPaintEvent *)
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(19);
     painter.setFont(font);
-    const QString text = QString::number(percent) + u'%';
-    // Readable on the white part and on the navy part alike.
-    painter.setPen(QColor(128, 128, 128));
-    painter.drawText(circle.translated(1, 1), Qt::AlignCenter, text);
+    drawPercentage(painter, circle, QString::number(percent) + u'%');
+}
+
+void PieGauge::drawPercentage(QPainter &painter, const QRectF &circle, const QString &text)
+{
+    // Navy letters in a white outline two pixels wide read on the white part, on the navy
+    // part and across the edge between them alike.
     painter.setPen(Qt::white);
+    for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -2; dy <= 2; ++dy)
+            if (dx * dx + dy * dy <= 5)
+                painter.drawText(circle.translated(dx, dy), Qt::AlignCenter, text);
+    painter.setPen(Navy);
     painter.drawText(circle, Qt::AlignCenter, text);
+}
+
+namespace {
+
+// Asks for Esc as the list's own key while the list is open: the window's shortcut then
+// leaves it alone, and the list closes on it.
+class EscapeStaysInList : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+            && static_cast<QWidget *>(watched)->isVisible()) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void KeepEscapeInOpenList(QComboBox *combo)
+{
+    combo->view()->installEventFilter(new EscapeStaysInList(combo->view()));
+}
+
+void AppendKeepingPlace(QPlainTextEdit *view, const QString &text)
+{
+    const int top = view->verticalScrollBar()->value();
+    const int left = view->horizontalScrollBar()->value();
+    view->appendPlainText(text);
+    view->verticalScrollBar()->setValue(top);
+    view->horizontalScrollBar()->setValue(left);
+}
+
+void ShowFromTheStart(QPlainTextEdit *view)
+{
+    view->moveCursor(QTextCursor::Start);
+    view->verticalScrollBar()->setValue(0);
+    view->horizontalScrollBar()->setValue(0);
 }
 
 QString QtInputMask(const QString &systemMask)

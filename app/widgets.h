@@ -8,6 +8,10 @@
 #include <QLineEdit>
 #include <QWidget>
 
+class QComboBox;
+class QPainter;
+class QPlainTextEdit;
+
 // The system's colours.
 const QColor Navy(0, 0, 128);
 const QColor Maroon(128, 0, 0);
@@ -42,6 +46,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    static void drawPercentage(QPainter &painter, const QRectF &circle, const QString &text);
+
     int minimum_ = 0;
     int maximum_ = 100;
     int progress_ = 0;
@@ -67,6 +73,16 @@ protected:
 private:
     QString systemMask_;
 };
+
+// An open drop-down list of the combo box takes Esc itself and closes; otherwise the
+// window's Esc would reach the cancel button of the panel under it.
+void KeepEscapeInOpenList(QComboBox *combo);
+
+// Adds text at the end of a text view and leaves the view where it was: a report being
+// written stays at its start, where its title and column headings are.
+void AppendKeepingPlace(QPlainTextEdit *view, const QString &text);
+// The view at its first line and at the start of its lines.
+void ShowFromTheStart(QPlainTextEdit *view);
 
 // The Qt input mask for a mask of the system's notation.
 QString QtInputMask(const QString &systemMask);

@@ -16,6 +16,11 @@ const QString MonthErrorMessage = QStringLiteral("Erro no mês informado!\rFavor
 const QString HistoryNotFoundMessage = QStringLiteral("Histórico não encontrado.");
 const QString SearchNotFoundPrefix = QStringLiteral("Não achei ");
 
+QString HistoryNotFound(const QString &path)
+{
+    return HistoryNotFoundMessage + QStringLiteral("\rArquivo procurado: ") + path;
+}
+
 bool IsIntegerText(const QString &text)
 {
     qsizetype i = 0;

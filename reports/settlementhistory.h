@@ -13,6 +13,8 @@ class QTextDocument;
 
 extern const QString MonthErrorMessage;      // a month or year that is no whole number
 extern const QString HistoryNotFoundMessage; // no file of that name
+// HistoryNotFoundMessage and, on a line of its own, the file looked for (the local path).
+QString HistoryNotFound(const QString &path);
 extern const QString SearchNotFoundPrefix;   // followed by the text searched for
 
 // A whole number as the system converts typed text: blanks before it, a sign, decimal

@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ make iproute2 procps
-  qt6-base-dev libqt6sql6-ibase
+  qt6-base-dev libqt6sql6-ibase qt6-translations-l10n
   firebird3.0-server-core firebird3.0-server firebird3.0-utils libfbclient2 firebird-dev
   libxlsxwriter-dev
   poppler-utils unzip xvfb xauth fonts-dejavu-core fonts-liberation2

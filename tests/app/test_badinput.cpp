@@ -374,7 +374,7 @@ private Q_SLOTS:
             << "Não foi possível gravar o arquivo {dir}/zephiron/sql.txt\r" << 0 << 5;
         QTest::newRow("history file missing")
             << "folder zephiron/log" << "click BitBtn15\ntype EditMes 11\ntype EditAno 26\nclick BitBtn17\n"
-            << HistoryNotFoundMessage << 0 << 4;
+            << "Histórico não encontrado.\rArquivo procurado: {dir}/zephiron/log/quitacoes2611.txt" << 0 << 4;
     }
     void unusableFiles()
     {

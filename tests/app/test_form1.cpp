@@ -7,18 +7,73 @@
 #include "platform/messages.h"
 #include "reports/catalogue.h"
 #include "tests/support/testdb.h"
+#include "tests/support/users.h"
 #include "tests/support/window.h"
 #include "tools/demo_data.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Relative luminance and contrast ratio as the accessibility guidelines define them: 1 for
+// the same colour, 21 for black on white; 3 is their least for large text.
+double Luminance(QRgb colour)
+{
+    const auto linear = [](int value) {
+        const double v = value / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(colour)) + 0.7152 * linear(qGreen(colour)) + 0.0722 * linear(qBlue(colour));
+}
+
+double Contrast(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// For each pixel well inside a glyph of `glyphs` (the text alone, drawn where the gauge
+// draws it), the contrast between its colour in `shown` and the median colour of the
+// pixels just outside the glyphs around it; the lowest tenth of those contrasts.
+double GlyphContrast(const QImage &shown, const QImage &glyphs)
+{
+    const auto inside = [&](int x, int y) { return qAlpha(glyphs.pixel(x, y)) >= 200; };
+    const auto outside = [&](int x, int y) { return qAlpha(glyphs.pixel(x, y)) < 20; };
+    std::vector<double> contrasts;
+    for (int y = 2; y < shown.height() - 2; ++y)
+        for (int x = 2; x < shown.width() - 2; ++x) {
+            if (!inside(x, y))
+                continue;
+            std::vector<double> around;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    if (outside(x + dx, y + dy))
+                        around.push_back(Luminance(shown.pixel(x + dx, y + dy)));
+            if (around.empty())
+                continue;
+            std::nth_element(around.begin(), around.begin() + around.size() / 2, around.end());
+            contrasts.push_back(Contrast(Luminance(shown.pixel(x, y)), around[around.size() / 2]));
+        }
+    if (contrasts.empty())
+        return 0;
+    std::sort(contrasts.begin(), contrasts.end());
+    return contrasts[contrasts.size() / 10];
+}
+
+} // namespace
 
 class TestForm1 : public QObject {
     Q_OBJECT
@@ -129,6 +184,35 @@ private Q_SLOTS:
         QCOMPARE(lines.last(), QString("linha 340"));
     }
 
+    // The percentage reads on the white and on the navy of the pie alike, and where the
+    // edge of the filled part runs under it.
+    void percentageReadsAtEveryShare_data()
+    {
+        QTest::addColumn<int>("percent");
+        for (int percent : {0, 5, 32, 50, 68, 95, 100})
+            QTest::addRow("%d%%", percent) << percent;
+    }
+    void percentageReadsAtEveryShare()
+    {
+        QFETCH(int, percent);
+        PieGauge gauge;
+        gauge.resize(185, 184); // Termometro's size
+        gauge.setMaximum(100);
+        gauge.setProgress(percent);
+        const QImage shown = gauge.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The percentage in the gauge's Arial of 19 pixels, centred.
+        QImage glyphs(shown.size(), QImage::Format_ARGB32);
+        glyphs.fill(Qt::transparent);
+        QPainter painter(&glyphs);
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(19);
+        painter.setFont(font);
+        painter.drawText(QRect(QPoint(0, 0), shown.size()), Qt::AlignCenter, QString::number(percent) + '%');
+        painter.end();
+        const double contrast = GlyphContrast(shown, glyphs);
+        QVERIFY2(contrast >= 3, qPrintable(QString("contrast %1").arg(contrast)));
+    }
+
     void tabChangeHidesTheTwoPeriodPanels()
     {
         for (const char *name : {"PainelRED", "PainelPeriodo", "PainelPeriodo3"})
@@ -178,6 +262,52 @@ private Q_SLOTS:
         QVERIFY(form->isVisible());
         sair->click();
         QVERIFY(!form->isVisible());
+    }
+
+    // An open drop-down list takes Esc itself: it closes, the panel and its typed dates stay;
+    // the next Esc is the panel's "Cancelar".
+    void escapeClosesAnOpenListFirst_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("dateEdit");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("attendants of Data do Pedido") << "BitBtn6" << "PainelPeriodo" << "MaskEdit1" << "ComboBox1";
+        QTest::newRow("initial letter of the inactive clients")
+            << "BitBtn29" << "PainelPeriodoClientes" << "MaskEdit7" << "ComboBox2";
+    }
+    void escapeClosesAnOpenListFirst()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, panel);
+        QFETCH(QString, dateEdit);
+        QFETCH(QString, list);
+        Database &db = window->database->db();
+        AddUser(db, "GERENTE", "1234");
+        AddWorkstation(db, "01", "GERENTE", "12345678000195");
+        db.execute("INSERT INTO TABVEND (CODIGOVENDEDOR, VENDEDOR) VALUES (1, 'ANA PAULA')");
+        ctl<QLineEdit>("EditNome")->setText("GERENTE");
+        ctl<QLineEdit>("EditSenhaU")->setText("1234");
+        ctl<QPushButton>("BotOkSenha")->click();
+        QVERIFY(form->signedIn());
+        if (button == "BitBtn29")
+            ctl<QTabWidget>("PageControl1")->setCurrentIndex(1);
+        ctl<QPushButton>(button)->click();
+        QVERIFY(ctl<QWidget>(panel)->isVisible());
+        QApplication::processEvents(); // the date edit that took the focus selects itself
+        QTest::keyClicks(ctl<MaskEdit>(dateEdit), "011126");
+        auto *combo = ctl<QComboBox>(list);
+        combo->setFocus();
+        combo->showPopup();
+        QWidget *popup = combo->view()->window();
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!popup->isVisible());
+        QVERIFY(ctl<QWidget>(panel)->isVisible());
+        QCOMPARE(ctl<MaskEdit>(dateEdit)->maskedText(), QString("01/11/26"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!ctl<QWidget>(panel)->isVisible());
+        QVERIFY(form->isVisible());
     }
 
     void noReportBeforeSignIn()

@@ -28,7 +28,8 @@
 namespace {
 
 const QString MonthError = "Erro no mês informado!\rFavor corrigir antes de continuar.";
-const QString NotFound = "Histórico não encontrado.";
+// {log} is the LOG folder of this machine's share.
+const QString NotFound = "Histórico não encontrado.\rArquivo procurado: {log}";
 
 void WriteFile(const QString &path, const QByteArray &bytes)
 {
@@ -115,9 +116,12 @@ private Q_SLOTS:
                                    << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}\\f0\\fs20 {\\b Quita\\'e7\\'f5es}\\par "
                                                  "MARIA\\par}")
                                    << "Quitações\nMARIA\n" << QString();
-        QTest::newRow("month 13") << "13" << "26" << QString() << QByteArray() << QString() << NotFound;
-        QTest::newRow("month 00") << "00" << "26" << QString() << QByteArray() << QString() << NotFound;
-        QTest::newRow("only the other naming") << "3" << "24" << "quitacoes2403.txt" << plain << QString() << NotFound;
+        QTest::newRow("month 13") << "13" << "26" << QString() << QByteArray() << QString()
+                                  << NotFound + "quitacoes2613.txt";
+        QTest::newRow("month 00") << "00" << "26" << QString() << QByteArray() << QString()
+                                  << NotFound + "quitacoes2600.txt";
+        QTest::newRow("only the other naming") << "3" << "24" << "quitacoes2403.txt" << plain << QString()
+                                               << NotFound + "quitacoes243.txt";
         QTest::newRow("month not a number") << "1a" << "24" << QString() << QByteArray() << QString() << MonthError;
         QTest::newRow("no year") << "03" << "" << QString() << QByteArray() << QString() << MonthError;
     }
@@ -143,7 +147,7 @@ private Q_SLOTS:
             return;
         }
         if (!message.isEmpty()) {
-            QCOMPARE(messages->messages, QStringList{message});
+            QCOMPARE(messages->messages, QStringList{QString(message).replace("{log}", logFile(QString()))});
             QVERIFY(!viewer->isVisible());
             QVERIFY(sair->isVisible());
             return;
@@ -286,6 +290,39 @@ private Q_SLOTS:
         QCOMPARE(memo()->document()->blockCount(), 180002);
         QCOMPARE(formatAt(memo()->document()->lastBlock().previous().position() + 26).fontPointSize(), 10.0);
         QVERIFY(load < 10000 && longestStall < 10000 && find < 10000 && clear < 10000);
+    }
+
+    // Loading a file of 12 MB and finding a name on its last line: the window keeps
+    // answering all along (a timer of 10 ms is never held up for long).
+    void twelveMegabyteFileKeepsTheWindowAnswering()
+    {
+        QByteArray bytes = Settlements(215000, 0);
+        bytes += Settlements(1, 1);
+        QVERIFY(bytes.size() > 12'000'000);
+        WriteFile(logFile("quitacoes2611.txt"), bytes);
+        qint64 longestGap = 0;
+        QElapsedTimer sinceTick;
+        QTimer ticks;
+        connect(&ticks, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+        QElapsedTimer total;
+        total.start();
+        ticks.start(10);
+        sinceTick.start();
+        show("11", "26");
+        const qint64 load = total.restart();
+        search("maria");
+        longestGap = std::max(longestGap, sinceTick.elapsed());
+        ticks.stop();
+        qInfo("12 MB: loaded in %lld ms, found on the last line in %lld ms; at most %lld ms without answer", load,
+              total.elapsed(), longestGap);
+        QCOMPARE(messages->messages, QStringList());
+        QCOMPARE(memo()->document()->blockCount(), 215002);
+        const QTextCursor found = memo()->textCursor();
+        QCOMPARE(found.selectedText(), "MARIA");
+        QCOMPARE(found.block().blockNumber(), 215000);
+        QCOMPARE(formatAt(found.selectionStart()).foreground().color(), QColor(255, 0, 0));
+        QVERIFY(memo()->viewport()->rect().contains(memo()->cursorRect()));
+        QVERIFY2(longestGap < 250, qPrintable(QString("%1 ms without answer").arg(longestGap)));
     }
 
     // The demo's months are where the viewer looks for them, plain and rich text alike; a

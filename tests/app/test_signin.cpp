@@ -144,6 +144,33 @@ private Q_SLOTS:
         QVERIFY(form->signedIn());
     }
 
+    // As the user types it: the name, a wrong password, Enter, the message box closed (the
+    // window active again), then the right password, typed where the focus is.
+    void afterAWrongPasswordTheNextKeysGoToThePassword()
+    {
+        auto *name = ctl<QLineEdit>("EditNome");
+        auto *password = ctl<QLineEdit>("EditSenhaU");
+        QCOMPARE(QApplication::focusWidget(), name); // where the window's activation puts it
+        name->clear();
+        QTest::keyClicks(name, "gerente");
+        QTest::keyClick(name, Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), "9999");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(messages->messages, QStringList{"Senha incorreta. Tente novamente."});
+        QWidget box;
+        box.show();
+        box.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        box.close();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QCOMPARE(QApplication::focusWidget(), password);
+        QTest::keyClicks(QApplication::focusWidget(), "4321");
+        QCOMPARE(name->text(), QString("GERENTE"));
+        // The wrong password is selected: what is typed replaces it.
+        QCOMPARE(password->text(), QString("4321"));
+    }
+
     void keyboardAfterSignIn()
     {
         // Enter on a focused button clicks it, as on Windows.

@@ -106,6 +106,7 @@ private Q_SLOTS:
         QTest::newRow("embedded Firebird engine") << "firebird3.0-server-core";
         QTest::newRow("workbooks") << "libxlsxwriter4";
         QTest::newRow("fonts for Arial") << "fonts-liberation2";
+        QTest::newRow("Qt's own texts in Portuguese") << "qt6-translations-l10n";
     }
     void dependsOnWhatTheProgramNeeds()
     {

@@ -12,9 +12,11 @@
 #include <QPushButton>
 #include <QTest>
 
-WindowFixture::WindowFixture()
+WindowFixture::WindowFixture(int demoOrders)
 {
-    database = std::make_unique<TestDatabase>();
+    database = std::make_unique<TestDatabase>(QString(), demoOrders == 0);
+    if (demoOrders > 0)
+        GenerateDemoDatabase(database->db(), demoOrders);
     WriteDemoIni(database->folder());
     messages = std::make_unique<MessageRecorder>();
     CreateDM();

@@ -8,7 +8,8 @@
 #include <memory>
 
 struct WindowFixture {
-    WindowFixture();
+    // With demoOrders, the tables hold the demo pharmacy with that many orders.
+    explicit WindowFixture(int demoOrders = 0);
     ~WindowFixture();
     // False when the window could not be created or made active.
     bool ready() const { return ready_; }
