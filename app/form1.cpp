@@ -203,7 +203,7 @@ void Form1::SetFinancialAccess(bool enabled)
 
 bool Form1::FinancialRefused()
 {
-    if (financialAccess_)
+    if (financialAccess_ && signedIn_)
         return false;
     ShowMessage(QStringLiteral("O usuário %1 não tem acesso aos relatórios financeiros.").arg(AppSession().SessionUser));
     return true;

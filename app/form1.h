@@ -177,6 +177,22 @@ private:
     std::unique_ptr<Ui::Form1> ui;
 
     bool signedIn_ = false;
+
+    // Undoes a sign-in that did not go through to its end.
+    class SignInAttempt {
+    public:
+        explicit SignInAttempt(Form1 &form);
+        ~SignInAttempt();
+        SignInAttempt(const SignInAttempt &) = delete;
+        SignInAttempt &operator=(const SignInAttempt &) = delete;
+        void complete() { completed_ = true; }
+
+    private:
+        Form1 &form_;
+        QString caption_;
+        QString databaseString_;
+        bool completed_ = false;
+    };
     bool financialAccess_ = false;
     bool building_ = false;
     const CatalogueEntry *opener_ = nullptr; // the report button that opened the panel

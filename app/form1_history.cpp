@@ -208,7 +208,7 @@ void Form1::Procurar()
     QTextDocument *document = ui->Memo2->document();
     const int at = FindInHistory(*document, text);
     if (at < 0) {
-        ShowMessage(SearchNotFoundPrefix + text);
+        ShowNotice(SearchNotFoundPrefix + text); // a search result, not a failure
         return;
     }
     // Highlighting and showing the found text need the text before it laid out.

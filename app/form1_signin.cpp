@@ -96,7 +96,8 @@ void Form1::SignIn()
         dm.Usuarios.close();
         return;
     }
-    SetFinancialAccess(AccessTestPasses(session.SessionAccess, 24, 25, name));
+    // The financial reports open only to a user who may use the program at all.
+    const bool financial = AccessTestPasses(session.SessionAccess, 24, 25, name);
     session.SessionAccess = dm.Usuarios.text(QStringLiteral("ACESSO")).left(40);
     dm.Usuarios.close();
 
@@ -105,6 +106,8 @@ void Form1::SignIn()
         ui->EditNome->setFocus();
         return;
     }
+    SignInAttempt attempt(*this);
+    SetFinancialAccess(financial);
     ui->PainelLogin->hide();
     ui->EditNome->clear();
     ui->EditSenhaU->clear();
@@ -135,6 +138,31 @@ void Form1::SignIn()
     } catch (const DatabaseError &) {
         ShowMessage(DadosGerMessage());
     }
+    attempt.complete();
+}
+
+Form1::SignInAttempt::SignInAttempt(Form1 &form)
+    : form_(form), caption_(form.windowTitle()), databaseString_(DM().sqlcon1.databaseString())
+{
+}
+
+// A sign-in that stops on its way (an error, a server that does not answer, Esc) leaves
+// nobody signed in: no report of any kind, the caption and the connection as they were,
+// and the panel to try again.
+Form1::SignInAttempt::~SignInAttempt()
+{
+    if (completed_)
+        return;
+    form_.signedIn_ = false;
+    form_.DisableReportButtons();
+    form_.SetFinancialAccess(false);
+    form_.ui->BitBtn34->setEnabled(false);
+    form_.ui->BitBtn35->setEnabled(false);
+    form_.ui->GroupBox11->hide();
+    form_.setWindowTitle(caption_);
+    DM().sqlcon1.setDatabaseString(databaseString_);
+    form_.ui->PainelLogin->show();
+    form_.ui->EditSenhaU->clear();
 }
 
 QString Form1::FindWorkstation()

@@ -4,6 +4,7 @@
 #include "platform/answering.h"
 #include "platform/privatefile.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -12,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTcpSocket>
+#include <QThread>
 
 #include <ibase.h>
 
@@ -461,6 +463,38 @@ void Database::open()
     openConnection(name_);
 }
 
+namespace {
+
+// How long a connect retries while another program's engine holds the file.
+constexpr int EngineClashPatienceMs = 8000;
+
+// The embedded engine's refusal while another process's engine has the file open in a way
+// this one cannot share at that moment.
+bool IsEngineClash(const QString &serverText)
+{
+    return serverText.contains(QStringLiteral("already opened with engine instance"), Qt::CaseInsensitive)
+           || serverText.contains(QStringLiteral("error during \"lock\" operation"), Qt::CaseInsensitive);
+}
+
+QString FileInUseMessage(const QString &file)
+{
+    return "O banco de dados " + file + " está em uso por outro programa deste computador e não pôde ser aberto."
+           + u'\r' + "Feche o outro programa (ou espere que ele termine) e tente de novo.";
+}
+
+// A pause that keeps the window answering.
+void WaitAnswering(int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ms) {
+        KeepAnswering();
+        QThread::msleep(20);
+    }
+}
+
+} // namespace
+
 void Database::openConnection(QString &connectionName)
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
@@ -474,33 +508,45 @@ void Database::openConnection(QString &connectionName)
     db.setPassword(params_.value(QStringLiteral("PassWord")));
     // Texts travel as UTF-8; the database keeps them in the Windows character set.
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-    // The client library cannot cancel a connect: one the user gives up is left to its thread.
-    auto attempt = std::make_shared<ConnectAttempt>();
-    attempt->db = db;
-    attempt->server = where.embedded() ? QString() : where.host;
-    try {
-        RunOrLeave(
-            [attempt] {
-                if (!attempt->server.isEmpty())
-                    attempt->unreachable = ServerUnreachable(attempt->server, ConnectTimeoutMs);
-                if (attempt->unreachable.isEmpty())
-                    attempt->opened = attempt->db.open();
-            },
-            [attempt] {
-                attempt->db.close();
-                attempt->ended = true;
-            });
-    } catch (const WorkCancelled &) {
-        leftAttempts_.emplace_back(connectionName, attempt);
-        connectionName = NewConnection(base_ + QStringLiteral("@") + QString::number(++connectionNames_)
-                                       + (&connectionName == &sideName_ ? QStringLiteral("/side") : QString()));
-        throw;
+    // Another program's embedded engine opening the same file at the same moment refuses
+    // this one for an instant: it is tried again for a few seconds.
+    QElapsedTimer retrying;
+    retrying.start();
+    for (;;) {
+        // The client library cannot cancel a connect: one the user gives up is left to its thread.
+        auto attempt = std::make_shared<ConnectAttempt>();
+        attempt->db = db;
+        attempt->server = where.embedded() ? QString() : where.host;
+        try {
+            RunOrLeave(
+                [attempt] {
+                    if (!attempt->server.isEmpty())
+                        attempt->unreachable = ServerUnreachable(attempt->server, ConnectTimeoutMs);
+                    if (attempt->unreachable.isEmpty())
+                        attempt->opened = attempt->db.open();
+                },
+                [attempt] {
+                    attempt->db.close();
+                    attempt->ended = true;
+                });
+        } catch (const WorkCancelled &) {
+            leftAttempts_.emplace_back(connectionName, attempt);
+            connectionName = NewConnection(base_ + QStringLiteral("@") + QString::number(++connectionNames_)
+                                           + (&connectionName == &sideName_ ? QStringLiteral("/side") : QString()));
+            throw;
+        }
+        attempt->db = QSqlDatabase();
+        if (!attempt->unreachable.isEmpty())
+            throw DatabaseError(ConnectionFailedMessage(databaseString(), attempt->unreachable));
+        if (attempt->opened)
+            return;
+        const QString serverText = ServerMessage(db.lastError());
+        if (!where.embedded() || !IsEngineClash(serverText))
+            throw DatabaseError(ConnectionFailedMessage(databaseString(), serverText));
+        if (retrying.elapsed() > EngineClashPatienceMs)
+            throw DatabaseError(FileInUseMessage(where.file) + u'\r' + serverText);
+        WaitAnswering(200);
     }
-    attempt->db = QSqlDatabase();
-    if (!attempt->unreachable.isEmpty())
-        throw DatabaseError(ConnectionFailedMessage(databaseString(), attempt->unreachable));
-    if (!attempt->opened)
-        throw DatabaseError(ConnectionFailedMessage(databaseString(), ServerMessage(db.lastError())));
 }
 
 void Database::close()

@@ -58,6 +58,24 @@ int StagingTransaction::executeOnSharedRow(const QString &sql)
     }
 }
 
+void StagingTransaction::onSharedRows(const std::function<void()> &work, int patienceMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        try {
+            work();
+            return;
+        } catch (const DatabaseError &error) {
+            if (!IsUpdateConflict(error) || waited.elapsed() > patienceMs)
+                throw;
+        }
+        // The server made this statement wait for the other build's transaction to end:
+        // a fresh one sees what it wrote.
+        commit();
+    }
+}
+
 bool IsUpdateConflict(const DatabaseError &error)
 {
     return error.message().contains(QStringLiteral("update conflicts with concurrent update"), Qt::CaseInsensitive)

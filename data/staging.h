@@ -6,6 +6,8 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
+
 class StagingTransaction {
 public:
     explicit StagingTransaction(Database &db);
@@ -21,6 +23,9 @@ public:
     // another build changed the row meanwhile, what is written so far is committed and the
     // statement goes again in a fresh transaction, which sees that change.
     int executeOnSharedRow(const QString &sql);
+    // The same for work on rows another build may hold for the whole of its run (the
+    // inactive-client marks): tried again until it goes through or patienceMs have passed.
+    void onSharedRows(const std::function<void()> &work, int patienceMs);
 
 private:
     void commit();

@@ -7,22 +7,16 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <stdexcept>
 
 void SaveCsvFile(const QString &path, const QStringList &lines)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(WriteFailedMessage(path, file.errorString()).toStdString());
     QByteArray bytes("\xEF\xBB\xBF");
     for (const QString &line : lines)
         bytes += line.toUtf8() + "\r\n";
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(WriteFailedMessage(path, file.errorString()).toStdString());
-    MakePrivate(path);
+    WriteWholeFile(path, bytes);
 }
 
 void OpenInSpreadsheet(const QString &program, const QString &file)

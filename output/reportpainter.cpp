@@ -147,20 +147,8 @@ void WriteReportPdf(const RenderedReport &report, const QString &path, const QSt
         PaintReport(report, writer, painter);
         painter.end();
     }
-    if (!file.commit())
+    // The last bytes leave the buffer here: a full disk refuses them here, where commit()
+    // would not say so.
+    if (!file.flush() || !file.commit())
         throw std::runtime_error(WriteFailedMessage(path, file.errorString()).toStdString());
-}
-
-namespace {
-const QString WriteFailedPrefix = QStringLiteral("Não foi possível gravar o arquivo ");
-}
-
-QString WriteFailedMessage(const QString &path, const QString &reason)
-{
-    return WriteFailedPrefix + path + u'\r' + reason;
-}
-
-bool IsWriteFailure(const QString &message)
-{
-    return message.startsWith(WriteFailedPrefix);
 }

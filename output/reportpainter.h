@@ -1,6 +1,7 @@
 #pragma once
 // Paints laid-out pages on a printer, a PDF writer or the preview.
 #include "output/reportlayout.h"
+#include "platform/privatefile.h" // WriteFailedMessage
 
 class QPagedPaintDevice;
 class QPainter;
@@ -15,6 +16,4 @@ void SetUpPage(const RenderedReport &report, QPagedPaintDevice &device);
 // Nothing is left at path then.
 void WriteReportPdf(const RenderedReport &report, const QString &path, const QString &title);
 // "Não foi possível gravar o arquivo " + path + CR + reason.
-QString WriteFailedMessage(const QString &path, const QString &reason);
-// Whether a message is one of WriteFailedMessage's.
-bool IsWriteFailure(const QString &message);
+

@@ -265,7 +265,10 @@ void Workbook::save(const QString &path) const
     // a second copy of the sheet in memory.
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    lxw_workbook *book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    // Written under a name of its own and given the file's name only when complete: a
+    // failure (a full disk) leaves no truncated workbook, nor a gap where an older one was.
+    const QString partial = path + QStringLiteral(".parcial");
+    lxw_workbook *book = workbook_new_opt(QFile::encodeName(partial).constData(), &options);
     if (!book)
         throw std::runtime_error(WriteFailedMessage(path, SaveReason(LXW_ERROR_MEMORY_MALLOC_FAILED)).toStdString());
     lxw_worksheet *sheet = workbook_add_worksheet(book, "Planilha1");
@@ -349,9 +352,14 @@ void Workbook::save(const QString &path) const
     const lxw_error closed = WhileAnswering([book] { return workbook_close(book); });
     keep(closed);
     if (failure != LXW_NO_ERROR) {
-        // A file the library could not create is not there; one it wrote is incomplete.
-        if (closed != LXW_ERROR_CREATING_XLSX_FILE)
-            QFile::remove(path);
+        QFile::remove(partial);
         throw std::runtime_error(WriteFailedMessage(path, SaveReason(failure)).toStdString());
+    }
+    QFile::remove(path);
+    QFile complete(partial);
+    if (!complete.rename(path)) {
+        const QString reason = complete.errorString();
+        QFile::remove(partial);
+        throw std::runtime_error(WriteFailedMessage(path, reason).toStdString());
     }
 }

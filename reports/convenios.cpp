@@ -172,11 +172,7 @@ bool AppendDiagnosticLine(const QString &line)
 {
     const QString path = StatementDiagnosticFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!OpenPrivate(file, QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const QByteArray bytes = line.toUtf8() + "\r\n";
-    return file.write(bytes) == bytes.size();
+    return AppendToFile(path, line.toUtf8() + "\r\n");
 }
 
 // Describes the order row the server refused, in the file and in the log.

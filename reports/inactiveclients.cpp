@@ -15,6 +15,9 @@ QString ShownDate(const QDate &date)
     return FormatDate(QStringLiteral("dd/mm/yy"), date);
 }
 
+// How long a run waits for another user's run over the same marks.
+constexpr int SharedMarksPatienceMs = 10 * 60 * 1000;
+
 } // namespace
 
 QString InactiveCandidatesQuery(const QDate &initial, const QDate &final, const QString &letter)
@@ -57,7 +60,10 @@ int BuildInactiveClients(DataModule &dm, InactiveClientsView &view, const QDate 
     // The marks are written in one transaction committed every quarter second and on every
     // way out, so that a run that stops keeps the marks of the clients it has listed.
     StagingTransaction marks(dm.sqlcon1);
-    dm.sqlcon1.execute(QStringLiteral("UPDATE CLIENTES SET STATUS = NULL"));
+    // The marks are every user's: another user's run may be writing them now. Its marks
+    // are waited for (the last run decides), never shown as the server's refusal.
+    marks.onSharedRows([&dm] { dm.sqlcon1.execute(QStringLiteral("UPDATE CLIENTES SET STATUS = NULL")); },
+                       SharedMarksPatienceMs);
     dm.SQLQuery2.close();
     const int rows = candidates.recordCount();
     view.ShowGauge(rows);
@@ -78,7 +84,7 @@ int BuildInactiveClients(DataModule &dm, InactiveClientsView &view, const QDate 
             view.AddLine(InactiveClientLine(candidates.text(QStringLiteral("NOME")),
                                             candidates.text(QStringLiteral("FONE"))));
             mark.bind(0, client);
-            mark.execute();
+            marks.onSharedRows([&mark] { mark.execute(); }, SharedMarksPatienceMs);
             printed.push_back({candidates.value(QStringLiteral("ESTACAOCLIENTE")),
                                candidates.value(QStringLiteral("CODIGOCLIENTE")), candidates.value(QStringLiteral("NOME")),
                                candidates.value(QStringLiteral("FONE")), QStringLiteral("I")});

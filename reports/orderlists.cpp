@@ -95,11 +95,12 @@ bool WriteDiagnosticFile(const QString &statement)
 {
     const QString path = DiagnosticFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!OpenPrivate(file, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    try {
+        WriteWholeFile(path, statement.toUtf8() + '\n');
+        return true;
+    } catch (const std::runtime_error &) {
         return false;
-    const QByteArray line = statement.toUtf8() + '\n';
-    return file.write(line) == line.size() && file.flush();
+    }
 }
 
 } // namespace

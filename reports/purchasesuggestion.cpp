@@ -30,23 +30,13 @@ const QString NumberPattern = QStringLiteral("0.000000");
 const QString PricePattern = QStringLiteral("##,##0.00000");
 const QString FilePattern = QStringLiteral("##,###,##0.000000");
 
-[[noreturn]] void CannotWrite(const QString &path, const QString &reason)
-{
-    throw std::runtime_error(
-        (QStringLiteral("Não foi possível gravar o arquivo ") + path + u'\r' + reason).toStdString());
-}
-
 // Replaces the file with the lines, each ended by CR LF.
 void WriteTextFile(const QString &path, const QStringList &lines)
 {
-    QFile file(path);
-    if (!OpenPrivate(file, QIODevice::WriteOnly | QIODevice::Truncate))
-        CannotWrite(path, file.errorString());
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += line.toUtf8() + "\r\n";
-    if (file.write(bytes) != bytes.size())
-        CannotWrite(path, file.errorString());
+    WriteWholeFile(path, bytes);
 }
 
 // The stock of the material's lots that are still valid today.

@@ -3,6 +3,7 @@
 // it, a scripted run, a click that reaches the disabled button, a period panel left with
 // a financial report's code.
 #include "app/form1.h"
+#include "app/session.h"
 #include "app/widgets.h"
 #include "data/datamodule.h"
 #include "platform/messages.h"
@@ -86,6 +87,31 @@ private Q_SLOTS:
         QCOMPARE(StagedCash(fixture.db()) > 0, cash && financial);
         if (!financial)
             QVERIFY(result.with("IGNORED: ").contains(opener.section(' ', 1, 1)));
+    }
+
+    // A user with the financial letter but not the one to use the program is refused, and
+    // then reaches no report: not the financial ones, not any other.
+    void refusedUserReachesNoReport()
+    {
+        TestDatabase fixture;
+        AddPharmacy(fixture.db());
+        AddCashierAndCash(fixture.db());
+        QString access = AccessLettersFor("FINX", true);
+        access[5] = u'#'; // not the use letter
+        AddUser(fixture.db(), "FINX", "1111", access);
+        AddWorkstation(fixture.db(), "03", "FINX", "12345678000195");
+        ScriptedProgram program(fixture);
+        const QString period = "\ntype MaskEdit3 01/11/26\ntype MaskEdit4 30/11/26\nclick BitBtn13\n";
+        const ScriptResult result = program.run(
+            "clock 2026-12-01 10:00\noutput preview\ntype EditNome finx\ntype EditSenhaU 1111\nclick BotOkSenha\n"
+            "click BitBtn25" + period + "key BitBtn26 Enter" + period + "click BitBtn6\ndump Memo5\ndump Form1\n");
+        QCOMPARE(result.with("MESSAGE: "), QStringList{"Usuário FINX não autorizado"});
+        QCOMPARE(result.with("IGNORED: "), QStringList({"BitBtn25", "MaskEdit3", "MaskEdit4", "BitBtn13", "BitBtn26",
+                                                        "MaskEdit3", "MaskEdit4", "BitBtn13", "BitBtn6"}));
+        QVERIFY(result.with("DUMP Memo5 ").value(0).startsWith("visible=0"));
+        QCOMPARE(result.with("PREVIEW: "), QStringList());
+        QCOMPARE(StagedCash(fixture.db()), 0);
+        QCOMPARE(result.status, 3);
     }
 
     void aroundTheDisabledButton_data()

@@ -170,6 +170,23 @@ private Q_SLOTS:
                 QVERIFY(QFileInfo(file).size() > 0 || !script.contains(file.mid(dir.size() + 1)));
     }
 
+    // Two programs started at the same moment on the local database (two windows, a window
+    // and a cron job): both sign in and build.
+    void twoAtOnceOnTheLocalDatabase()
+    {
+        exec("INSERT INTO DADOSGER (FARMACIA, CGC) VALUES ('Farmácia Teste', '12345678000195')");
+        exec("INSERT INTO PARAMESP (CODESPECIFICO, USUARIO) VALUES (1, 'GERENTE')");
+        AddOrders(fixture->db(), 3);
+        ScriptedProgram program(*fixture);
+        const QString script = SignInAsGerente + "click BitBtn6\ntype MaskEdit1 01/11/26\ntype MaskEdit2 30/11/26\n"
+                                                 "click BitBtn4\n";
+        for (int pair = 0; pair < 3; ++pair)
+            for (const ScriptResult &result : program.runAtOnce({script, script})) {
+                QCOMPARE(result.with("MESSAGE: "), QStringList());
+                QCOMPARE(result.status, 0);
+            }
+    }
+
     void cancelaEndsTheProgramWithStatusZero()
     {
         ScriptedProgram program(*fixture);

@@ -176,6 +176,11 @@ private Q_SLOTS:
         QTest::newRow("comissões (RELCOMISSAO, TABVEND)")
             << "click BitBtn27\n" + November3 + "click BitBtn13\nclick Bot_Imprimir\n"
             << "click BitBtn27\n" + Year3 + "click BitBtn13\nclick Bot_Imprimir\n" << "";
+        // The marks of CLIENTES.STATUS are every user's; each user prints his own list.
+        QTest::newRow("clientes inativos (CLIENTES.STATUS)")
+            << "tab Clientes\nclick BitBtn29\ntype MaskEdit7 01/06/26\ntype MaskEdit9 31/10/26\nclick BitBtn30\n"
+               "click BitBtn33\n"
+            << "" << "";
         const QString suggestion = "click BitBtn20\ntype MaskEdit6 31/01/27\ntype MaskEdit5 %1\ntype MaskEdit8 "
                                    "30/11/26\nkey MaskEdit8 Enter\nkey Form1 Enter\nclock 2026-12-12 08:{minuto}\n"
                                    "click BitBtn24\n";
