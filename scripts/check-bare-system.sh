@@ -55,13 +55,13 @@ if [ -z "$mirror" ]; then
   echo "Nenhum espelho do Debian $suite em /etc/apt/sources.list*; defina KORVINET_BARE_MIRROR." >&2
   exit 1
 fi
-command -v debootstrap >/dev/null || apt-get install -y -qq debootstrap >/dev/null
+command -v debootstrap >/dev/null || { apt-get update -qq && apt-get install -y -qq debootstrap >/dev/null; }
 
 mkdir -p "$out" "$cache/archives/partial"
 exec 9>"$out/lock"
 flock -n 9 || { echo "Outro make test-bare está usando $out." >&2; exit 1; }
 
-if grep -q " $target[/ ]" /proc/mounts; then
+if grep -q " ${target}[/ ]" /proc/mounts; then
   echo "$target tem pastas montadas de uma execução anterior; desmonte-as antes." >&2
   exit 1
 fi
@@ -80,7 +80,7 @@ cleanup() {
     umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" || true
   done
   # The host's /dev was bound in there: nothing is deleted while anything is still mounted.
-  if grep -q " $target[/ ]" /proc/mounts; then
+  if grep -q " ${target}[/ ]" /proc/mounts; then
     echo "Ainda há pastas montadas em $target; ela fica." >&2
   elif [ "$status" -eq 0 ]; then
     rm -rf --one-file-system "$target"
