@@ -3,7 +3,7 @@ BUILD ?= build
 BENCH_BUILD ?= build-bench
 ASAN_BUILD ?= build-asan
 
-.PHONY: run test test-asan test-fuzz build deps demo bench package clean
+.PHONY: run test test-asan test-fuzz test-bare build deps demo bench package clean
 
 deps:
 	@scripts/install-deps.sh
@@ -54,6 +54,11 @@ test-asan: deps
 # encoding, each for FUZZ_SECONDS (60) from its seed corpus (scripts/fuzz.sh).
 test-fuzz:
 	scripts/fuzz.sh
+
+# make package on a minimal Debian 12 (debootstrap, as root) with only make, git and what
+# scripts/install-deps.sh installs: a package the script forgets fails here (scripts/check-bare-system.sh).
+test-bare:
+	scripts/check-bare-system.sh
 
 # A release build of its own, then the measurements (bench/run-bench.sh); the whole of it is
 # timed, the build included.

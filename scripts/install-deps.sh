@@ -3,13 +3,14 @@
 # As root it installs what is missing; otherwise it prints the one line to run.
 # Packages given as arguments are wanted too (make test-fuzz adds clang's).
 set -euo pipefail
+# pkgconf finds libxlsxwriter, whose link line asks for zlib; CPack's .deb generator runs file.
 packages=(
   cmake ninja-build g++ make iproute2 procps
   qt6-base-dev libqt6sql6-ibase qt6-translations-l10n
   firebird3.0-server-core firebird3.0-server firebird3.0-utils libfbclient2 firebird-dev
-  libxlsxwriter-dev
+  libxlsxwriter-dev pkgconf zlib1g-dev
   poppler-utils unzip xvfb xauth fonts-dejavu-core fonts-liberation2
-  dpkg-dev desktop-file-utils man-db
+  dpkg-dev file desktop-file-utils man-db
   "$@"
 )
 missing=()
