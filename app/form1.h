@@ -3,6 +3,7 @@
 // the program uses, and the window-level commands (creation, activation, close, tab change,
 // "&Sair", Esc).
 #include "output/showreports.h"
+#include "platform/buildlock.h"
 #include "reports/progress.h"
 #include "reports/purchasesuggestion.h"
 
@@ -99,7 +100,7 @@ private:
     // and Esc, "&Sair" or closing the window stop it at its next message pass.
     class BuildScope {
     public:
-        explicit BuildScope(Form1 &form) : building_(form.building_)
+        explicit BuildScope(Form1 &form) : lock_(BuildLockFor()), building_(form.building_)
         {
             building_ = true;
             form.stopRequested_ = false;
@@ -109,6 +110,9 @@ private:
         BuildScope &operator=(const BuildScope &) = delete;
 
     private:
+        // Another program of this account building for the same user waits, or says so.
+        static BuildLock BuildLockFor();
+        BuildLock lock_;
         bool &building_;
     };
     void applyFontsAndColours();

@@ -351,14 +351,16 @@ void Form1::MontarPeriodo3()
                     AbcCurveView{[this] { ShowStatement(); }, [this] { ui->lblStatus->hide(); }});
         return;
     }
-    case 2:
+    case 2: {
         if (FinancialRefused())
             return;
+        const BuildScope build(*this);
         BuildCashMovementByPaymentMethod(DM(), ParseShortDate(ui->MaskEdit3->maskedText()),
                                          ParseShortDate(ui->MaskEdit4->maskedText()));
         RM().ApplyPageSettings();
         RM().RunReport(QStringLiteral("MovCaixaFP"));
         return;
+    }
     case 3:
         if (FinancialRefused())
             return;
@@ -427,12 +429,7 @@ private:
 
 void Form1::BuildCommissions(const QDate &initial, const QDate &final)
 {
-    building_ = true;
-    stopRequested_ = false;
-    struct EndBuild {
-        bool &flag;
-        ~EndBuild() { flag = false; }
-    } endBuild{building_};
+    const BuildScope build(*this);
     Memo5Display display(*this, *ui);
     // A refused period shows no text report: nothing is left for the locked buttons to guard.
     const CommissionRequest request{initial, final, AppSettings().RealGainCommissionPct, Now()};
@@ -478,6 +475,11 @@ void Form1::MontarRED()
     ui->PainelRED->hide();
     repaint();
     DispatchReport();
+}
+
+BuildLock Form1::BuildScope::BuildLockFor()
+{
+    return BuildLock(DM().sqlcon1.databaseString(), AppSession().SessionUser);
 }
 
 void Form1::DispatchReport()

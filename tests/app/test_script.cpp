@@ -170,21 +170,29 @@ private Q_SLOTS:
                 QVERIFY(QFileInfo(file).size() > 0 || !script.contains(file.mid(dir.size() + 1)));
     }
 
-    // Two programs started at the same moment on the local database (two windows, a window
-    // and a cron job): both sign in and build.
+    // Two programs of one account started at the same moment on the local database (two
+    // windows, a window and a cron job), building the same list for the same user: both
+    // sign in, and each list holds every order once, the second build waiting for the first.
     void twoAtOnceOnTheLocalDatabase()
     {
         exec("INSERT INTO DADOSGER (FARMACIA, CGC) VALUES ('Farmácia Teste', '12345678000195')");
         exec("INSERT INTO PARAMESP (CODESPECIFICO, USUARIO) VALUES (1, 'GERENTE')");
-        AddOrders(fixture->db(), 3);
+        AddOrders(fixture->db(), 1500);
         ScriptedProgram program(*fixture);
-        const QString script = SignInAsGerente + "click BitBtn6\ntype MaskEdit1 01/11/26\ntype MaskEdit2 30/11/26\n"
-                                                 "click BitBtn4\n";
-        for (int pair = 0; pair < 3; ++pair)
-            for (const ScriptResult &result : program.runAtOnce({script, script})) {
-                QCOMPARE(result.with("MESSAGE: "), QStringList());
-                QCOMPARE(result.status, 0);
+        for (int pair = 0; pair < 2; ++pair) {
+            QStringList scripts, pdfs;
+            for (int i = 0; i < 2; ++i) {
+                pdfs << program.folder() + QString("/lista%1-%2.pdf").arg(pair).arg(i);
+                scripts << "output pdf " + pdfs.last() + "\n" + SignInAsGerente +
+                               "click BitBtn6\ntype MaskEdit1 01/11/26\ntype MaskEdit2 30/11/26\nclick BitBtn4\n";
             }
+            const QList<ScriptResult> results = program.runAtOnce(scripts);
+            for (int i = 0; i < 2; ++i) {
+                QCOMPARE(results[i].with("MESSAGE: "), QStringList());
+                QCOMPARE(results[i].status, 0);
+                QVERIFY2(PdfWords(pdfs[i]).contains("Total geral: 1500 pedido(s)"), qPrintable(pdfs[i]));
+            }
+        }
     }
 
     void cancelaEndsTheProgramWithStatusZero()

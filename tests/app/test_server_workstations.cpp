@@ -2,6 +2,7 @@
 // every report that stages its rows in a table all users share. Each is a scripted run of
 // the real program over the demo pharmacy: both end well, no statement is refused, and each
 // user's PDF (and the file the run writes, where it writes one) is what one run alone gives.
+#include "platform/buildlock.h"
 #include "tests/support/scriptedrun.h"
 #include "tests/support/testdb.h"
 #include "tests/support/users.h"
@@ -223,6 +224,34 @@ private Q_SLOTS:
             const Output output = OutputOf(pdfs[i], written, 20 + i);
             QCOMPARE(output.pdf, expected[i].pdf);
             QCOMPARE(output.file, expected[i].file);
+        }
+    }
+
+    // One user in two programs at once (two windows, a window and a cron job): the second
+    // build waits for the first, or says so; a report never holds both builds' rows.
+    void sameUserTwiceAtOnce()
+    {
+        const QString build = "click BitBtn6\n" + Year + "click BitBtn4\n";
+        const QString base = program->folder() + "/mesmo-usuario";
+        const Output expected = Alone(base, build, QString(), 10);
+        if (QTest::currentTestFailed())
+            return;
+        for (int round = 0; round < 3; ++round) {
+            const QStringList pdfs{base + QString("-%1a.pdf").arg(round), base + QString("-%1b.pdf").arg(round)};
+            const QList<ScriptResult> results = program->runAtOnce(
+                {Script(DemoManager.name, pdfs[0], build, 20), Script(DemoManager.name, pdfs[1], build, 21)});
+            int built = 0;
+            for (int i = 0; i < 2; ++i) {
+                if (results[i].status == 0) {
+                    ++built;
+                    QCOMPARE(PdfLines(pdfs[i]), expected.pdf);
+                } else {
+                    QCOMPARE(results[i].status, 4);
+                    QCOMPARE(results[i].with("MESSAGE: "),
+                             QStringList{BuildLockedMessage(DemoManager.name).replace("\r", "\\r")});
+                }
+            }
+            QVERIFY(built >= 1);
         }
     }
 };
