@@ -25,9 +25,19 @@ void Print(const QString &text)
     std::printf("%s\n", text.toLocal8Bit().constData());
 }
 
+const char HelpText[] =
+    "uso: korvinet-demo [--orders N] [--database BANCO] [--if-missing] [--ini PASTA]\n"
+    "Cria o banco de demonstração do Korvinet (uma farmácia fictícia com N pedidos, 3000 sem --orders).\n"
+    "\n"
+    "  --orders N        quantos pedidos\n"
+    "  --database BANCO  o banco a criar (padrão: o banco local do programa, C:\\ZEPHIRON\\DADOS\\ZEPHIRON.BD)\n"
+    "  --if-missing      não refaz um banco que já existe (refaz só uma demonstração mais antiga)\n"
+    "  --ini PASTA       grava também o ZEPHIRON.INI nessa pasta\n"
+    "  --help            mostra esta ajuda e termina\n";
+
 int Usage()
 {
-    Print(QStringLiteral("uso: korvinet-demo [--orders N] [--database BANCO] [--if-missing] [--ini PASTA]"));
+    std::fputs(HelpText, stderr);
     return 2;
 }
 
@@ -73,7 +83,10 @@ int main(int argc, char *argv[])
             iniFolder = args[++i];
         else if (arg == u"--if-missing")
             ifMissing = true;
-        else
+        else if (arg == u"--help" || arg == u"-h") {
+            std::fputs(HelpText, stdout);
+            return 0;
+        } else
             return Usage();
     }
     if (orders < 1)

@@ -127,6 +127,15 @@ private Q_SLOTS:
         QTest::newRow("icon") << "usr/share/icons/hicolor/scalable/apps/korvinet.svg" << false;
         QTest::newRow("small icon") << "usr/share/icons/hicolor/48x48/apps/korvinet.png" << false;
         QTest::newRow("man page") << "usr/share/man/man1/korvinet.1.gz" << false;
+        QTest::newRow("README") << "usr/share/doc/korvinet/README.md" << false;
+        // Every picture the README shows, where its links lead from the installed copy.
+        QFile readme(KORVINET_SOURCE_DIR "/README.md");
+        if (readme.open(QIODevice::ReadOnly)) {
+            const QRegularExpression picture("\\]\\((docs/[^)]+\\.png)\\)");
+            for (const QRegularExpressionMatch &m : picture.globalMatch(QString::fromUtf8(readme.readAll())))
+                QTest::addRow("README picture %s", qPrintable(m.captured(1)))
+                    << "usr/share/doc/korvinet/" + m.captured(1) << false;
+        }
     }
     void installsItsFiles()
     {
@@ -181,7 +190,7 @@ private Q_SLOTS:
         QVERIFY2(man.status == 0 && man.err.isEmpty(), qPrintable(man.err));
         const QString text = man.out.simplified();
         for (const QString &word : {"KORVINET(1)", "--script", "--version", "/etc/korvinet/", "korvinet-demo",
-                                    "Korvinet " KORVINET_VERSION})
+                                    "Korvinet " KORVINET_VERSION, "/usr/share/doc/korvinet/README.md"})
             QVERIFY2(text.contains(word), qPrintable(word));
     }
 
@@ -193,6 +202,9 @@ private Q_SLOTS:
         const Run help = Execute(root + "/usr/bin/korvinet", {"--help"}, freshUser());
         QCOMPARE(help.status, 0);
         QVERIFY(help.out.startsWith("uso: korvinet"));
+        const Run demoHelp = Execute(root + "/usr/bin/korvinet-demo", {"--help"}, freshUser());
+        QCOMPARE(demoHelp.status, 0);
+        QVERIFY(demoHelp.out.startsWith("uso: korvinet-demo"));
     }
 
     // A first run with nothing but the package: the demo tool writes the user's ZEPHIRON.INI
