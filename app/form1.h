@@ -109,9 +109,10 @@ private:
         BuildScope(const BuildScope &) = delete;
         BuildScope &operator=(const BuildScope &) = delete;
 
-    private:
         // Another program of this account building for the same user waits, or says so.
         static BuildLock BuildLockFor();
+
+    private:
         BuildLock lock_;
         bool &building_;
     };

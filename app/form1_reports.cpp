@@ -314,6 +314,8 @@ void Form1::MontarPeriodo()
 {
     if (building_)
         return;
+    // From the period stored on: the same user's build in another program comes first.
+    const BuildLock lock = BuildScope::BuildLockFor();
     TakeOpenersChoices();
     AddTitleSuffix();
     ReportWorkflow &workflow = AppWorkflow();
@@ -335,6 +337,7 @@ void Form1::MontarPeriodo3()
 {
     if (building_)
         return;
+    const BuildLock lock = BuildScope::BuildLockFor();
     ui->Bot_Imprimir->hide();
     AppWorkflow().AttendantFilter.clear();
     AppWorkflow().ConvenioFilter.clear();
@@ -465,6 +468,7 @@ void Form1::MontarRED()
 {
     if (building_)
         return;
+    const BuildLock lock = BuildScope::BuildLockFor();
     const QString date = SqlDate(ui->MaskEditDataI->maskedText());
     // An hour that is no hour stops here like a bad date: nothing stored, the panel stays.
     const QString initialHour = TypedHour(ui->MaskEditHoraI->maskedText());

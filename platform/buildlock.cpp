@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QThread>
 
 #include <stdexcept>
@@ -28,6 +29,19 @@ QString LockFilePath(const QString &database, const QString &user)
     return folder + u'/' + QString::fromLatin1(key) + QStringLiteral(".lock");
 }
 
+// The locks this program holds, by file: a command that stores the period and then builds
+// takes the lock twice, and a second flock() of this very program would wait for itself.
+struct Held {
+    int fd = -1;
+    int count = 0;
+};
+
+QHash<QString, Held> &HeldLocks()
+{
+    static QHash<QString, Held> held; // the window's thread alone takes and lets go
+    return held;
+}
+
 } // namespace
 
 QString BuildLockedMessage(const QString &user)
@@ -39,27 +53,38 @@ QString BuildLockedMessage(const QString &user)
 
 BuildLock::BuildLock(const QString &database, const QString &user, int patienceMs)
 {
-    const QByteArray path = QFile::encodeName(LockFilePath(database, user));
-    fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const QString path = LockFilePath(database, user);
+    if (const auto held = HeldLocks().find(path); held != HeldLocks().end()) {
+        ++held->count;
+        path_ = path;
+        return;
+    }
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     // Without a lock file (a cache folder that cannot be written) the build goes on as it
     // always did.
-    if (fd_ < 0)
+    if (fd < 0)
         return;
     QElapsedTimer waited;
     waited.start();
-    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (waited.elapsed() > patienceMs) {
-            ::close(fd_);
-            fd_ = -1;
+            ::close(fd);
             throw std::runtime_error(BuildLockedMessage(user).toStdString());
         }
         KeepAnswering();
         QThread::msleep(50);
     }
+    HeldLocks().insert(path, Held{fd, 1});
+    path_ = path;
 }
 
 BuildLock::~BuildLock()
 {
-    if (fd_ >= 0)
-        ::close(fd_); // closing lets the lock go
+    if (path_.isEmpty())
+        return;
+    const auto held = HeldLocks().find(path_);
+    if (held == HeldLocks().end() || --held->count > 0)
+        return;
+    ::close(held->fd); // closing lets the lock go
+    HeldLocks().erase(held);
 }

@@ -7,14 +7,15 @@
 class BuildLock {
 public:
     // Waits up to patienceMs, the window answering, for the other program's build to end;
-    // then raises std::runtime_error with BuildLockedMessage.
+    // then raises std::runtime_error with BuildLockedMessage. Taken again by this program
+    // while held, it is only counted.
     BuildLock(const QString &database, const QString &user, int patienceMs = 5000);
     ~BuildLock();
     BuildLock(const BuildLock &) = delete;
     BuildLock &operator=(const BuildLock &) = delete;
 
 private:
-    int fd_ = -1;
+    QString path_; // empty: nothing held
 };
 
 QString BuildLockedMessage(const QString &user);
