@@ -59,6 +59,20 @@ class TestSignIn : public QObject {
         ctl<QPushButton>("BotOkSenha")->click();
     }
 
+    // What a message box does to the window: another window is active while it shows, and
+    // closing it makes the main window active again.
+    bool MessageBoxClosed()
+    {
+        QWidget box;
+        box.show();
+        box.activateWindow();
+        if (!QTest::qWaitForWindowActive(&box))
+            return false;
+        box.close();
+        form->activateWindow();
+        return QTest::qWaitForWindowActive(form);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -130,13 +144,7 @@ private Q_SLOTS:
     {
         AppSession().SessionUser = "ROOT";
         signIn("gerente", "9999");
-        QWidget box;
-        box.show();
-        box.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&box));
-        box.close();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form));
+        QVERIFY(MessageBoxClosed());
         QCOMPARE(ctl<QLineEdit>("EditNome")->text(), QString("GERENTE")); // upper-cased on leaving
         ctl<QLineEdit>("EditSenhaU")->setText("1234");
         QTest::keyClick(ctl<QLineEdit>("EditSenhaU"), Qt::Key_Return);
@@ -157,13 +165,7 @@ private Q_SLOTS:
         QTest::keyClicks(QApplication::focusWidget(), "9999");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(messages->messages, QStringList{"Senha incorreta. Tente novamente."});
-        QWidget box;
-        box.show();
-        box.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&box));
-        box.close();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form));
+        QVERIFY(MessageBoxClosed());
         QCOMPARE(QApplication::focusWidget(), password);
         QTest::keyClicks(QApplication::focusWidget(), "4321");
         QCOMPARE(name->text(), QString("GERENTE"));
