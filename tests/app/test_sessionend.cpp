@@ -1,6 +1,7 @@
 // The end of the session (SIGTERM from a logout or `kill`, SIGINT, SIGHUP) ends the real
 // program within two seconds whatever it is doing: showing a report's preview on a desktop,
-// or signing in to a server that takes the connection and never answers. It ends by itself,
+// a message of its start-up, or signing in to a server that takes the connection and never
+// answers. It ends by itself,
 // not by the last resort that ends a program still running 1.5 s after the signal.
 #include "tests/support/scriptedrun.h"
 #include "tests/support/testdb.h"
@@ -87,6 +88,21 @@ private Q_SLOTS:
         QTest::qWait(1000); // the preview's window is up and painted
         QCOMPARE(running->state(), QProcess::Running);
         checkEnded(EndWithSignal(*running, signal));
+    }
+
+    // The message that ZEPHIRON.INI is missing waits for a person before any window is up.
+    void whileTheStartUpMessageWaits()
+    {
+        TestDatabase fixture;
+        ScriptedProgram program(fixture);
+        QVERIFY(QFile::remove(program.folder() + "/ZEPHIRON.INI"));
+        const auto running = program.start(QString());
+        QVERIFY(running->waitForStarted());
+        QTest::qWait(1500);
+        QCOMPARE(running->state(), QProcess::Running);
+        const Ending ended = EndWithSignal(*running, SIGTERM);
+        checkEnded(ended);
+        QCOMPARE(running->exitCode(), 1); // the program did not start
     }
 
     void whileSigningInToAServerThatNeverAnswers_data() { signals_data(); }

@@ -152,13 +152,17 @@ std::unique_ptr<QProcess> ScriptedProgram::startScript(const QString &script, co
     // The program also reads a ZEPHIRON.INI from the user's folder: never the tester's own.
     env.insert("XDG_CONFIG_HOME", folder() + "/config");
     env.insert(extra);
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(env);
+    if (script.isEmpty()) {
+        process->start(folder() + "/korvinet", QStringList());
+        return process;
+    }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("cannot write the script");
     file.write(script.toUtf8());
     file.close();
-    auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(env);
     process->start(folder() + "/korvinet", {"--script", path});
     return process;
 }

@@ -61,7 +61,8 @@ public:
     // central server); the results in the scripts' order.
     QList<ScriptResult> runAtOnce(const QStringList &scripts);
     // Starts the program on the script and returns at once, for a test that acts on the
-    // running program; the given variables are added to the run's environment.
+    // running program; the given variables are added to the run's environment. Without a
+    // script the program starts as a user starts it, its window waiting for a person.
     std::unique_ptr<QProcess> start(const QString &script, const QProcessEnvironment &extra = {});
     QString folder() const;
 
