@@ -1,10 +1,12 @@
 #include "app/startup.h"
+#include "platform/answering.h"
 #include "platform/firebirdlock.h"
 #include "platform/signals.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -61,12 +63,11 @@ int main(int argc, char *argv[])
         return 0;
     RunOffscreenWithoutDisplay(argc, argv);
     UseWritableFirebirdLockFolder();
-    // Every thread started from here on (the toolkit's, the database engine's) keeps the
-    // end-of-session signals blocked: the window reads them while it is up. Until then and
-    // after, this thread takes them as usual.
+    // Every thread started from here on (the toolkit's, the desktop bus's, the database
+    // engine's) keeps the end-of-session signals blocked, so that none of them takes a signal
+    // in the window's place: the program reads them (RunKorvinet) until its window is gone.
     BlockSessionEndSignals();
     QApplication app(argc, argv);
-    UnblockSessionEndSignals();
     const QStringList args = QApplication::arguments();
     QString script;
     for (int i = 1; i < args.size(); ++i) {
@@ -77,5 +78,12 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
-    return RunKorvinet(app, script);
+    const int status = RunKorvinet(app, script);
+    // A connect left waiting for a server that does not answer would keep the process at its
+    // exit, where the database client waits for it: the program ends without waiting.
+    if (LeftWorkRunning()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

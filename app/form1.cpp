@@ -433,6 +433,13 @@ void Form1::RequestClose()
     close();
 }
 
+void Form1::EndSession()
+{
+    StopWaitingForTheServer();
+    cancelledBuild_ = building_;
+    RequestClose();
+}
+
 void Form1::Activated()
 {
     // Only an empty name is filled: a name the user typed stays (after a wrong password the

@@ -82,6 +82,9 @@ public:
     void Escape();
     // Ends the program as "&Sair" does; during a build, once the build has stopped.
     void RequestClose();
+    // The end of the session (SIGTERM, SIGINT, SIGHUP): nothing waits for the server any more
+    // (a build waiting for it stops as after Esc), then RequestClose.
+    void EndSession();
 
     // Runs a command inside the general error handler.
     void runCommand(const QString &name, const std::function<void()> &command);

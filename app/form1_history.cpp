@@ -178,9 +178,14 @@ void Form1::VerHistorico()
     const QString name = HistoryFileName(month, year);
     ui->PainelSelecioneMes->hide();
     const QString path = HistoryFilePath(AppSettings().CentralServerAddress, name);
-    // A share that cannot be reached has no file either.
-    if (!QFileInfo(path).isFile()) {
-        ShowMessage(HistoryNotFound(path));
+    // A share that cannot be reached has no file either. A file larger than the viewer opens
+    // is refused before anything of it is read.
+    const QFileInfo file(path);
+    const QString refusal = !file.isFile()                   ? HistoryNotFound(path)
+                            : file.size() > HistoryMaxBytes ? HistoryTooLarge(path, file.size())
+                                                             : QString();
+    if (!refusal.isEmpty()) {
+        ShowMessage(refusal);
         ui->PainelLOG->hide();
         ui->BotSairPainelRel->show();
         return;

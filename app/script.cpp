@@ -82,6 +82,11 @@ struct ScriptError {
     QString message;
 };
 
+void PrintPreview(const RenderedReport &report)
+{
+    Print(QStringLiteral("PREVIEW: %1 (%2 página(s))").arg(report.name).arg(report.pages.size()));
+}
+
 QString NumberedPath(const QString &path, int run)
 {
     if (run <= 1)
@@ -111,9 +116,8 @@ ScriptRunner::ScriptRunner(Form1 &form, const QStringList &lines) : form_(form),
 {
     SetMessageSink(this);
     SetProgramLauncher(this);
-    RM().showPreview = [](const RenderedReport &report) {
-        Print(QStringLiteral("PREVIEW: %1 (%2 página(s))").arg(report.name).arg(report.pages.size()));
-    };
+    previewWindow_ = RM().showPreview;
+    RM().showPreview = PrintPreview;
     RM().chooseOutput = [](const QString &) { return OutputChoice{OutputChoice::Preview, QString()}; };
     if (!qEnvironmentVariableIsEmpty("KORVINET_SCRIPT_TIMING"))
         timer_ = std::make_unique<CommandTimer>();
@@ -355,7 +359,15 @@ void ScriptRunner::setOutput(const QString &rest)
     const QString kind = rest.section(u' ', 0, 0);
     const QString path = rest.section(u' ', 1);
     askedPdfNotRun();
-    if (kind == u"preview") {
+    // Only "window" shows the preview a user sees; the script waits until it is closed.
+    RM().showPreview = PrintPreview;
+    if (kind == u"window") {
+        RM().showPreview = [shown = previewWindow_](const RenderedReport &report) {
+            PrintPreview(report);
+            shown(report);
+        };
+    }
+    if (kind == u"preview" || kind == u"window") {
         RM().chooseOutput = [](const QString &) { return OutputChoice{OutputChoice::Preview, QString()}; };
     } else if (kind == u"printer") {
         RM().chooseOutput = [](const QString &) { return OutputChoice{OutputChoice::Printer, QString()}; };
@@ -368,7 +380,7 @@ void ScriptRunner::setOutput(const QString &rest)
             return OutputChoice{OutputChoice::PdfFile, file};
         };
     } else {
-        fail(QStringLiteral("saída desconhecida \"%1\" (preview, printer ou pdf ARQUIVO)").arg(rest));
+        fail(QStringLiteral("saída desconhecida \"%1\" (preview, window, printer ou pdf ARQUIVO)").arg(rest));
     }
 }
 

@@ -6,12 +6,14 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class CommandTimer;
 class Form1;
 class QObject;
 class QWidget;
+struct RenderedReport;
 
 // How a scripted run ended, for cron to tell a missing report apart. A run with several
 // failures ends with the first kind of this list: a failed sign-in explains the rest.
@@ -56,6 +58,7 @@ private:
     void askedPdfNotRun();
 
     Form1 &form_;
+    std::function<void(const RenderedReport &)> previewWindow_; // the engine's own preview dialog
     QStringList lines_;
     int lineNo_ = 0;
     int pdfRuns_ = 0;

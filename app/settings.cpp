@@ -95,13 +95,20 @@ bool ReadIniSettings(Settings &settings, const QString &exeFolder, const QString
         return ConfigurationError(QStringLiteral("Não foi possível ler o arquivo ") + file.fileName() + u'\r'
                                   + reason);
     };
-    if (QFileInfo(file).isDir())
+    // Only a plain file: opening a named pipe waits for a writer, and a device such as
+    // /dev/zero never ends.
+    const QFileInfo info(file);
+    if (info.isDir())
         throw unreadable(QStringLiteral("É uma pasta, não um arquivo."));
+    if (!info.isFile())
+        throw unreadable(QStringLiteral("Não é um arquivo comum (é um dispositivo, um canal ou um soquete)."));
     if (!file.open(QIODevice::ReadOnly))
         throw unreadable(file.errorString());
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.read(IniMaxBytes + 1);
     if (file.error() != QFileDevice::NoError)
         throw unreadable(file.errorString());
+    if (bytes.size() > IniMaxBytes)
+        throw unreadable(QStringLiteral("O arquivo tem mais de 2 MB; um ZEPHIRON.INI tem só algumas linhas."));
     const std::optional<QString> text = IniText(bytes);
     if (!text)
         throw unreadable(QStringLiteral("O arquivo não é de texto."));
@@ -111,11 +118,12 @@ bool ReadIniSettings(Settings &settings, const QString &exeFolder, const QString
 
 void ApplyIniText(Settings &settings, const QString &text)
 {
-    for (QString line : text.split(u'\n')) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+    // Windows ends a line with CR LF, Linux with LF, old Mac editors with CR alone.
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(u'\r', u'\n');
+    for (const QString &line : lines.split(u'\n'))
         ApplyIniLine(settings, line);
-    }
 }
 
 QString UserConfigFolder()

@@ -39,11 +39,14 @@ extern const QString CommissionPctLabel;
 QString TrimSpaces(const QString &text);
 // Takes one line of the file into the settings; a line with no known label is ignored.
 void ApplyIniLine(Settings &settings, const QString &line);
-// Takes every line of the file's text (lines end with LF or CR LF).
+// Takes every line of the file's text (lines end with CR LF, LF or CR).
 void ApplyIniText(Settings &settings, const QString &text);
+// The largest ZEPHIRON.INI read: 2 MB, far more than its few lines.
+constexpr qint64 IniMaxBytes = 2 * 1024 * 1024;
 // Reads exeFolder + ZEPHIRON.INI. A missing file shows its message and returns false:
 // the program must end then. A file that exists but cannot be read (no permission, a
-// folder, not text) raises ConfigurationError naming the file and the reason.
+// folder, a device or a named pipe, larger than IniMaxBytes, not text) raises
+// ConfigurationError naming the file and the reason.
 bool ReadIniSettings(Settings &settings, const QString &exeFolder);
 // The same with ZEPHIRON.INI read from the first of iniFolders that holds one; the
 // message is shown only when none does.

@@ -81,19 +81,22 @@ int RunKorvinet(QApplication &app, const QString &scriptPath)
         std::unique_ptr<ScriptRunner> runner;
         if (!scriptPath.isEmpty())
             runner = std::make_unique<ScriptRunner>(form, script);
+        // Before the configuration is read: its messages can wait for a person too.
+        bool sessionEnded = false;
+        TerminationSignals endOfSession([&form, &runner, &sessionEnded] {
+            sessionEnded = true;
+            // Nobody is left to answer a message box: messages go to standard error.
+            if (!runner)
+                SetMessageSink(nullptr);
+            form.EndSession();
+            QCoreApplication::exit(0); // also ends a message box's or a preview's own loop
+        });
         // A configuration file that cannot be read ends the program with its message (and
         // a line in the error log), like a missing one.
         bool created = false;
         RunGuarded(QStringLiteral("ZEPHIRON.INI"),
                    [&] { created = form.Create(QApplication::applicationDirPath() + u'/'); });
-        if (created) {
-            TerminationSignals endOfSession([&form, &runner] {
-                // Nobody is left to answer a message box: messages go to standard error.
-                if (!runner)
-                    SetMessageSink(nullptr);
-                form.RequestClose();
-                QCoreApplication::exit(0); // also ends a message box's own loop
-            });
+        if (created && !sessionEnded) {
             form.show();
             status = runner ? runner->run() : app.exec();
         }

@@ -4,8 +4,28 @@
 
 #include <QSocketNotifier>
 
+#include <chrono>
+#include <thread>
+#include <utility>
+
 #include <sys/signalfd.h>
 #include <unistd.h>
+
+namespace {
+
+void EndProcessIfStillRunning(int signal)
+{
+    std::thread([signal] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(EndAfterSignalMs));
+        // Nothing that could wait for a lock another thread holds: a plain write, then the end.
+        static const char said[] = "O programa não terminou a tempo depois do sinal de fim de sessão: "
+                                   "encerrado sem esperar pelo servidor de banco de dados.\n";
+        (void)!::write(STDERR_FILENO, said, sizeof said - 1);
+        ::_exit(128 + signal);
+    }).detach();
+}
+
+} // namespace
 
 TerminationSignals::TerminationSignals(std::function<void()> onSignal) : onSignal_(std::move(onSignal))
 {
@@ -19,8 +39,13 @@ TerminationSignals::TerminationSignals(std::function<void()> onSignal) : onSigna
     notifier_ = new QSocketNotifier(descriptor_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         signalfd_siginfo info;
-        while (::read(descriptor_, &info, sizeof info) == sizeof info) {
-        }
+        int signal = 0;
+        while (::read(descriptor_, &info, sizeof info) == sizeof info)
+            signal = int(info.ssi_signo);
+        if (signal == 0)
+            return;
+        if (!std::exchange(ending_, true))
+            EndProcessIfStillRunning(signal);
         onSignal_();
     });
 }

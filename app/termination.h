@@ -8,6 +8,12 @@
 
 class QSocketNotifier;
 
+// As a last resort, a program still running this long after the first signal (the database
+// client waiting for a server that does not answer, where nothing can stop it) ends without
+// waiting: standard error says so, and the status is 128 + the signal's number, as for a
+// program the signal itself ended.
+constexpr int EndAfterSignalMs = 1500;
+
 class TerminationSignals : public QObject {
 public:
     explicit TerminationSignals(std::function<void()> onSignal);
@@ -17,4 +23,5 @@ private:
     std::function<void()> onSignal_;
     int descriptor_ = -1;
     QSocketNotifier *notifier_ = nullptr;
+    bool ending_ = false;
 };

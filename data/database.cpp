@@ -18,6 +18,7 @@
 #include <ibase.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -80,7 +81,7 @@ QString ServerUnreachable(const QString &hostAndPort, int timeoutMs)
     if (socket.waitForConnected(timeoutMs))
         return QString();
     if (socket.error() == QAbstractSocket::SocketTimeoutError)
-        return QStringLiteral("O servidor não respondeu em %1 segundos.").arg(timeoutMs / 1000);
+        return NoAnswerWithin(timeoutMs);
     return socket.errorString();
 }
 
@@ -233,6 +234,33 @@ void NoteInStatementLog(const QString &text)
 
 static const QString ConnectionFailedStart = QStringLiteral("Não foi possível conectar ao banco de dados ");
 
+int ConnectTimeoutMs()
+{
+    constexpr int DefaultSeconds = 15;
+    const QByteArray setting = qgetenv("KORVINET_CONNECT_TIMEOUT");
+    if (setting.isEmpty())
+        return DefaultSeconds * 1000;
+    bool number = false;
+    const int seconds = setting.trimmed().toInt(&number);
+    if (number && seconds >= 1 && seconds <= 600)
+        return seconds * 1000;
+    static bool said = false;
+    if (!std::exchange(said, true))
+        std::fprintf(stderr, "%s\n",
+                     QStringLiteral("KORVINET_CONNECT_TIMEOUT=%1 não é um número de segundos de 1 a 600: o programa espera "
+                                    "o servidor por %2 segundos.")
+                         .arg(QString::fromLocal8Bit(setting))
+                         .arg(DefaultSeconds)
+                         .toUtf8()
+                         .constData());
+    return DefaultSeconds * 1000;
+}
+
+QString NoAnswerWithin(int timeoutMs)
+{
+    return QStringLiteral("O servidor não respondeu em %1 segundos.").arg(timeoutMs / 1000);
+}
+
 QString ConnectionFailedMessage(const QString &databaseString, const QString &serverText)
 {
     return ConnectionFailedStart + databaseString + u'.' + u'\r' + serverText;
@@ -331,13 +359,20 @@ template <class Work> auto Database::cancellable(const QSqlDatabase &db, Work wo
     } catch (const WorkCancelled &) {
         // Forced, the connection is gone; asked, a cancel that came late could still stop
         // the next statement: either way it is dropped and the next statement connects again.
-        // Only that one: closing the other would wait for the paused server.
-        if (db.connectionName() == sideName_)
-            sideConnection().close();
-        else
-            closeMain();
+        dropWithoutWaiting();
         throw;
     }
+}
+
+void Database::dropWithoutWaiting()
+{
+    // Both connections go to the server that did not answer, and closing one the usual way
+    // waits for its answer (at the program's end too): the client side of each is closed first.
+    for (const QSqlDatabase &db : {connection(), sideConnection()})
+        if (db.isOpen())
+            CancelOnServer(HandleOf(db), CancelStep::Force);
+    closeMain();
+    sideConnection().close();
 }
 
 PreparedStatement::PreparedStatement(Database &db, QString sql) : db_(db), sql_(std::move(sql))
@@ -517,23 +552,35 @@ void Database::openConnection(QString &connectionName)
         auto attempt = std::make_shared<ConnectAttempt>();
         attempt->db = db;
         attempt->server = where.embedded() ? QString() : where.host;
+        // A server that takes the connection and never answers would keep the client library
+        // waiting for minutes: the connect is given up at the limit (an embedded one has none).
+        const int limitMs = where.embedded() ? 0 : ConnectTimeoutMs();
+        const auto leaveAttempt = [&] {
+            leftAttempts_.emplace_back(connectionName, attempt);
+            connectionName = NewConnection(base_ + QStringLiteral("@") + QString::number(++connectionNames_)
+                                           + (&connectionName == &sideName_ ? QStringLiteral("/side") : QString()));
+        };
+        bool ended = true;
         try {
-            RunOrLeave(
-                [attempt] {
+            ended = RunOrLeave(
+                [attempt, limitMs] {
                     if (!attempt->server.isEmpty())
-                        attempt->unreachable = ServerUnreachable(attempt->server, ConnectTimeoutMs);
+                        attempt->unreachable = ServerUnreachable(attempt->server, limitMs);
                     if (attempt->unreachable.isEmpty())
                         attempt->opened = attempt->db.open();
                 },
                 [attempt] {
                     attempt->db.close();
                     attempt->ended = true;
-                });
+                },
+                limitMs);
         } catch (const WorkCancelled &) {
-            leftAttempts_.emplace_back(connectionName, attempt);
-            connectionName = NewConnection(base_ + QStringLiteral("@") + QString::number(++connectionNames_)
-                                           + (&connectionName == &sideName_ ? QStringLiteral("/side") : QString()));
+            leaveAttempt();
             throw;
+        }
+        if (!ended) {
+            leaveAttempt();
+            throw DatabaseError(ConnectionFailedMessage(databaseString(), NoAnswerWithin(limitMs)));
         }
         attempt->db = QSqlDatabase();
         if (!attempt->unreachable.isEmpty())

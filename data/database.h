@@ -32,6 +32,13 @@ private:
 
 // "Não foi possível conectar ao banco de dados " + host:path + "." + CR + the server's text.
 QString ConnectionFailedMessage(const QString &databaseString, const QString &serverText);
+// How long a connect to a server may take before the program gives up on it: 15 s, or the
+// seconds in KORVINET_CONNECT_TIMEOUT (1 to 600; another value is said on standard error and
+// the 15 s hold).
+int ConnectTimeoutMs();
+// "O servidor não respondeu em N segundos."
+QString NoAnswerWithin(int timeoutMs);
+
 // The server's error says the connection is gone (server stopped, network down), or the
 // program could not connect again.
 bool IsConnectionLost(const QString &serverText);
@@ -169,9 +176,6 @@ public:
     void holdRows(HeldRows *holder);
     void releaseRows(HeldRows *holder);
 
-    // How long a server that does not answer may keep the program waiting.
-    static constexpr int ConnectTimeoutMs = 15000;
-
     struct ConnectAttempt;
 
 private:
@@ -186,6 +190,7 @@ private:
     // Runs work on the worker thread; Esc while it waits for the server cancels it, drops the
     // connection (the next statement connects again) and raises WorkCancelled.
     template <class Work> auto cancellable(const QSqlDatabase &db, Work work);
+    void dropWithoutWaiting();
     Rows queryOn(QSqlDatabase db, const QString &sql);
     [[noreturn]] void fail(const QSqlError &error, const QString &sql);
     void sendHeldRows();

@@ -1,5 +1,6 @@
 #include "platform/answering.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -124,18 +125,42 @@ bool &Busy()
 using Clock = std::chrono::steady_clock;
 using DoneWithin = std::function<bool(std::chrono::milliseconds)>;
 
+// Set once the session ends: nothing waits for the server any more.
+std::optional<Clock::time_point> &SessionEnded()
+{
+    static std::optional<Clock::time_point> ended;
+    return ended;
+}
+
+std::atomic<int> &LeftRunning()
+{
+    static std::atomic<int> running{0};
+    return running;
+}
+
 // What became of the work waited for.
 struct Waited {
     bool cancelled = false;   // the user cancelled it
     bool left = false;        // and it was not waited for any longer
+    bool timedOut = false;    // left because it ran past its limit
     std::exception_ptr answeringFailure;
 };
+
+// Once the session has ended, work is given up after a short patience, counted from the
+// end or from the work's start, whichever is later.
+bool GivenUpForTheSessionEnd(Clock::time_point started, Clock::time_point now)
+{
+    if (!SessionEnded())
+        return false;
+    return now - std::max(started, *SessionEnded()) >= std::chrono::milliseconds(SessionEndPatienceMs);
+}
 
 // Lets the window answer until doneWithin says the work has ended. Cancellable work that
 // goes on past WaitingAfterMs is shown as waiting for the server; once Esc cancels it, it is
 // asked to stop and, if it still runs ForceCancelAfterMs later, forced; work that is to be
-// left is not waited for any longer.
-Waited AnswerUntilDone(const DoneWithin &doneWithin, const CancelWork &cancel, bool leaveOnCancel)
+// left is not waited for any longer, nor past its limit. After the end of the session it is
+// forced (or left) without asking.
+Waited AnswerUntilDone(const DoneWithin &doneWithin, const CancelWork &cancel, bool leaveOnCancel, int limitMs = 0)
 {
     const Clock::time_point started = Clock::now();
     Waited waited;
@@ -145,6 +170,19 @@ Waited AnswerUntilDone(const DoneWithin &doneWithin, const CancelWork &cancel, b
     bool forced = false;
     while (!doneWithin(std::chrono::milliseconds(5))) {
         const Clock::time_point now = Clock::now();
+        if (leaveOnCancel && limitMs > 0 && now - started >= std::chrono::milliseconds(limitMs)) {
+            waited.left = waited.timedOut = true;
+            break;
+        }
+        if (cancel && !forced && GivenUpForTheSessionEnd(started, now)) {
+            waited.cancelled = true;
+            if (leaveOnCancel) {
+                waited.left = true;
+                break;
+            }
+            forced = true;
+            cancel(CancelStep::Force);
+        }
         if (cancel && !shown && now - started >= std::chrono::milliseconds(WaitingAfterMs)) {
             shown = true;
             CancelAsked() = &cancelAsked;
@@ -217,6 +255,17 @@ bool CancelWaitingWork()
     return true;
 }
 
+void StopWaitingForTheServer()
+{
+    if (!SessionEnded())
+        SessionEnded() = Clock::now();
+}
+
+bool LeftWorkRunning()
+{
+    return LeftRunning().load() > 0;
+}
+
 void RunWhileAnswering(const std::function<void()> &work, const CancelWork &cancel)
 {
     if (!Hook() || Busy()) {
@@ -243,11 +292,11 @@ void RunWhileAnswering(const std::function<void()> &work, const CancelWork &canc
         std::rethrow_exception(waited.answeringFailure);
 }
 
-void RunOrLeave(std::function<void()> work, std::function<void()> late)
+bool RunOrLeave(std::function<void()> work, std::function<void()> late, int limitMs)
 {
     if (!Hook() || Busy()) {
         work();
-        return;
+        return true;
     }
     Busy() = true;
     auto state = std::make_shared<Leavable>();
@@ -266,6 +315,7 @@ void RunOrLeave(std::function<void()> work, std::function<void()> late)
             } catch (...) {
                 // Nobody waits for it any more.
             }
+            --LeftRunning();
             return;
         }
         state->failure = failure;
@@ -277,19 +327,27 @@ void RunOrLeave(std::function<void()> work, std::function<void()> late)
             std::unique_lock lock(state->mutex);
             return state->finished.wait_for(lock, time, [&state] { return state->done; });
         },
-        [](CancelStep) {}, true);
+        [](CancelStep) {}, true, limitMs);
     Busy() = false;
     if (waited.left) {
         std::unique_lock lock(state->mutex);
         state->left = !state->done;
+        if (state->left)
+            ++LeftRunning();
         lock.unlock();
-        // Ended just as it was cancelled: its end is dealt with here, as it would have been there.
-        if (!state->left)
-            late();
-        throw WorkCancelled();
+        if (state->left && waited.timedOut)
+            return false;
+        // Ended just as the user gave it up: its end is dealt with here, as it would have been
+        // there. Ended just at its limit, it ended in time.
+        if (!waited.timedOut) {
+            if (!state->left)
+                late();
+            throw WorkCancelled();
+        }
     }
     if (state->failure)
         std::rethrow_exception(state->failure);
     if (waited.answeringFailure)
         std::rethrow_exception(waited.answeringFailure);
+    return true;
 }

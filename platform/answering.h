@@ -27,6 +27,14 @@ constexpr int ForceCancelAfterMs = 1500;
 void SetWaitingHooks(std::function<void()> begins, std::function<void()> ends);
 // Cancels the cancellable work being waited for; false when there is none.
 bool CancelWaitingWork();
+// The end of the session: from now on no work waits for the server. Cancellable work still
+// running SessionEndPatienceMs later (now, or from its start) is forced at once, and a
+// connect is left to its thread; either raises WorkCancelled.
+constexpr int SessionEndPatienceMs = 250;
+void StopWaitingForTheServer();
+// Work left to its thread by RunOrLeave that has not ended yet: the process must not wait for
+// it at its exit.
+bool LeftWorkRunning();
 
 // Raised instead of the work's own result once the user cancelled it; the message is for the user.
 class WorkCancelled : public std::runtime_error {
@@ -54,8 +62,9 @@ void RunWhileAnswering(const std::function<void()> &work, const CancelWork &canc
 
 // For work that cannot be cancelled (connecting): it runs on a thread of its own, and a
 // cancel leaves it there, raising WorkCancelled at once; 'late' then runs on that thread
-// when the work ends. Both must own all they touch. Without a hook it runs right here.
-void RunOrLeave(std::function<void()> work, std::function<void()> late);
+// when the work ends. Both must own all they touch. Work still running after limitMs (0: no
+// limit) is left the same way, and false is returned. Without a hook it runs right here.
+bool RunOrLeave(std::function<void()> work, std::function<void()> late, int limitMs = 0);
 
 template <class Work>
 auto WhileAnswering(Work work, const CancelWork &cancel = {}) -> decltype(work())

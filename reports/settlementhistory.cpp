@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFont>
+#include <QLocale>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -19,6 +20,16 @@ const QString SearchNotFoundPrefix = QStringLiteral("Não achei ");
 QString HistoryNotFound(const QString &path)
 {
     return HistoryNotFoundMessage + QStringLiteral("\rArquivo procurado: ") + path;
+}
+
+QString HistoryTooLarge(const QString &path, qint64 size)
+{
+    constexpr double Megabyte = 1024.0 * 1024.0;
+    // Tenths of a megabyte, rounded up: a file a byte over the limit does not read as the limit.
+    const double tenths = std::ceil(double(size) * 10 / Megabyte) / 10;
+    return QStringLiteral("O histórico não foi aberto: o arquivo %1 tem %2 MB, e o visualizador abre arquivos de até %3 MB.")
+        .arg(path, QLocale(QLocale::Portuguese, QLocale::Brazil).toString(tenths, 'f', 1))
+        .arg(HistoryMaxBytes / qint64(Megabyte));
 }
 
 bool IsIntegerText(const QString &text)
@@ -59,10 +70,13 @@ std::unique_ptr<QTextDocument> LoadHistoryDocument(const QString &path, const QF
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(
             (QStringLiteral("Não foi possível ler o arquivo ") + path + u'\r' + file.errorString()).toStdString());
-    const QByteArray bytes = file.readAll();
+    // No more than the limit is read, also from a file that has grown since it was looked at.
+    const QByteArray bytes = file.read(HistoryMaxBytes + 1);
     if (file.error() != QFileDevice::NoError)
         throw std::runtime_error(
             (QStringLiteral("Não foi possível ler o arquivo ") + path + u'\r' + file.errorString()).toStdString());
+    if (bytes.size() > HistoryMaxBytes)
+        throw std::runtime_error(HistoryTooLarge(path, file.size()).toStdString());
 
     auto document = std::make_unique<QTextDocument>();
     // The view only reads: no undo history to keep for a file of megabytes.

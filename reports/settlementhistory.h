@@ -17,6 +17,13 @@ extern const QString HistoryNotFoundMessage; // no file of that name
 QString HistoryNotFound(const QString &path);
 extern const QString SearchNotFoundPrefix;   // followed by the text searched for
 
+// The largest file the viewer opens. A month of settlements takes far less; a file of 20 MB
+// is read in about a second and a half and takes some 300 MB, and one of 177 MB held the
+// window for a minute and took 1.5 GB.
+constexpr qint64 HistoryMaxBytes = 20 * 1024 * 1024;
+// Says that the file, of that size, is larger than HistoryMaxBytes and was not opened.
+QString HistoryTooLarge(const QString &path, qint64 size);
+
 // A whole number as the system converts typed text: blanks before it, a sign, decimal
 // digits, within 32 bits. Blanks after it, an empty text or anything else is no number.
 bool IsIntegerText(const QString &text);
@@ -31,7 +38,8 @@ QString HistoryFilePath(const QString &centralServer, const QString &fileName);
 
 // The file as the view shows it: a rich-text file with its formatting, any other as plain
 // text in the Windows character set (CR LF, CR or LF end a line), in the view's font.
-// Raises std::runtime_error naming the file when it cannot be read.
+// Raises std::runtime_error naming the file when it cannot be read or is (or has grown)
+// larger than HistoryMaxBytes.
 std::unique_ptr<QTextDocument> LoadHistoryDocument(const QString &path, const QFont &viewFont);
 
 // Where the text first occurs in the document, letter case aside; -1 when it does not.

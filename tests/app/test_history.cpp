@@ -325,6 +325,47 @@ private Q_SLOTS:
         QVERIFY2(longestGap < 250, qPrintable(QString("%1 ms without answer").arg(longestGap)));
     }
 
+    // A file larger than the viewer opens is refused at once, with its name, its size and the
+    // limit; one of exactly the limit is shown.
+    void sizeLimit_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("shownSize"); // empty: the file is shown
+        QTest::newRow("at the limit") << qint64(20 * 1024 * 1024) << QString();
+        QTest::newRow("a byte over") << qint64(20 * 1024 * 1024 + 1) << "20,1";
+        QTest::newRow("177 MB") << qint64(177) * 1024 * 1024 << "177,0";
+    }
+    void sizeLimit()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QString, shownSize);
+        const QString path = logFile("quitacoes2611.txt");
+        if (shownSize.isEmpty()) {
+            WriteFile(path, Settlements(int(size / 50), 1).left(size - 2) + "\r\n");
+        } else {
+            // Made without writing it (a sparse file): only its size is looked at.
+            WriteFile(path, QByteArray());
+            QVERIFY(QFile(path).resize(size));
+        }
+        QCOMPARE(QFileInfo(path).size(), size);
+        QElapsedTimer timer;
+        timer.start();
+        show("11", "26");
+        qInfo("%lld bytes: %lld ms", size, timer.elapsed());
+        if (shownSize.isEmpty()) {
+            QCOMPARE(messages->messages, QStringList());
+            QVERIFY(memo()->isVisible());
+            search("maria");
+            QCOMPARE(memo()->textCursor().selectedText(), "MARIA");
+            return;
+        }
+        QCOMPARE(messages->messages, QStringList{"O histórico não foi aberto: o arquivo " + path + " tem " + shownSize
+                                                 + " MB, e o visualizador abre arquivos de até 20 MB."});
+        QVERIFY(!ctl<QWidget>("PainelLOG")->isVisible());
+        QVERIFY(ctl<QWidget>("BotSairPainelRel")->isVisible());
+        QVERIFY(timer.elapsed() < 1000);
+    }
+
     // The demo's months are where the viewer looks for them, plain and rich text alike; a
     // file that is there is left alone.
     void demoMonths()

@@ -1,9 +1,11 @@
 // The central server stops answering (its process paused) in the middle of a build and while
 // signing in: the window keeps answering and says that it waits, Esc gives the command up
-// within a few seconds, and once the server answers again the same command works.
+// within a few seconds, and once the server answers again the same command works. The end of
+// the session ends the real program within two seconds, also while a build waits.
 #include "app/form1.h"
 #include "app/widgets.h"
 #include "platform/messages.h"
+#include "tests/support/scriptedrun.h"
 #include "tests/support/testdb.h"
 #include "tests/support/window.h"
 #include "tests/support/users.h"
@@ -164,6 +166,33 @@ private Q_SLOTS:
         window.signIn();
         QCOMPARE(window.messages.messages, QStringList());
         QVERIFY(form.signedIn());
+    }
+
+    void sessionEndWhileABuildWaitsForThePausedServer()
+    {
+        AddPharmacy(central->db());
+        AddOrders(central->db(), 6000);
+        ScriptedProgram program(*central, "N", TestServerHost());
+        ServerPause server;
+        const auto running = program.start(SignInAsGerente
+                                           + "click BitBtn6\ntype MaskEdit1 01/11/26\ntype MaskEdit2 30/11/26\n"
+                                             "dump MaskEdit2\nclick BitBtn4\n");
+        // The line before the build's click says the build is about to start.
+        const QString output = WaitForOutput(*running, "DUMP MaskEdit2");
+        QVERIFY2(output.contains("DUMP MaskEdit2"), qPrintable(output + running->readAllStandardError()));
+        QTest::qWait(300);
+        server.pause();
+        QTest::qWait(1000);
+        QCOMPARE(running->state(), QProcess::Running);
+        const Ending ended = EndWithSignal(*running, SIGTERM);
+        server.resume();
+        qInfo("ended %lld ms after SIGTERM", ended.ms);
+        QVERIFY2(ended.ms >= 0, "still running 10 s after the signal");
+        QVERIFY2(ended.ms < 2000, qPrintable(QString::number(ended.ms)));
+        QVERIFY(ended.normalExit);
+        QVERIFY2(!ended.errors.contains(EndedAsALastResort), qPrintable(ended.errors));
+        QVERIFY2(QString::fromUtf8(running->readAllStandardOutput()).contains("MESSAGE: Montagem interrompida pelo usuário."),
+                 qPrintable(ended.errors));
     }
 };
 

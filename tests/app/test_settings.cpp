@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString Line(const QString &label, const QString &value)
@@ -200,6 +202,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("folder") << "folder" << "É uma pasta, não um arquivo.";
         QTest::newRow("not text") << "binary" << "O arquivo não é de texto.";
+        // Opening a named pipe waits for a writer that never comes; /dev/zero never ends.
+        const QString notAFile = "Não é um arquivo comum (é um dispositivo, um canal ou um soquete).";
+        QTest::newRow("named pipe") << "fifo" << notAFile;
+        QTest::newRow("link to /dev/zero") << "device" << notAFile;
+        QTest::newRow("larger than 2 MB") << "large" << "O arquivo tem mais de 2 MB; um ZEPHIRON.INI tem só algumas linhas.";
     }
     void unreadableFileSaysWhyAndWhich()
     {
@@ -209,10 +216,17 @@ private Q_SLOTS:
         const QString path = dir.filePath("ZEPHIRON.INI");
         if (kind == "folder") {
             QVERIFY(QDir().mkdir(path));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "device") {
+            QVERIFY(QFile::link("/dev/zero", path));
         } else {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0", 10));
+            if (kind == "large")
+                file.write(ToWindows1252(Line(CentralServerLabel, "SERVIDOR") + "\r\n").repeated(40000)); // 2,4 MB
+            else
+                file.write(QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0", 10));
         }
         Settings settings;
         try {
@@ -221,6 +235,25 @@ private Q_SLOTS:
         } catch (const ConfigurationError &error) {
             QCOMPARE(QString::fromStdString(error.what()), "Não foi possível ler o arquivo " + path + "\r" + reason);
         }
+    }
+
+    // Whatever ends the lines, each setting is read from its own line.
+    void lineEnds_data()
+    {
+        QTest::addColumn<QString>("eol");
+        QTest::newRow("CR LF (Windows)") << "\r\n";
+        QTest::newRow("LF") << "\n";
+        QTest::newRow("CR alone") << "\r";
+    }
+    void lineEnds()
+    {
+        QFETCH(QString, eol);
+        const Settings s = ReadLines({Line(CentralServerLabel, "SERVIDOR"), Line(SettleInQuoteLabel, "S"),
+                                      Line(AbcMultiplierLabel, "30")},
+                                     eol);
+        QCOMPARE(s.CentralServerAddress, QString("SERVIDOR"));
+        QCOMPARE(s.SettleInQuoteOption, QString("S"));
+        QCOMPARE(s.AbcMaxMultiplier, QString("30"));
     }
 
     void trimSpacesKeepsTabs()

@@ -8,6 +8,7 @@
 #include "data/format.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
+#include "tests/support/scriptedrun.h"
 #include "tests/support/testdb.h"
 #include "tests/support/users.h"
 #include "tests/support/window.h"
@@ -15,10 +16,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -307,6 +310,33 @@ private Q_SLOTS:
         QVERIFY(ctl<QWidget>("PainelLogin")->isVisible());
         QVERIFY(ctl<QPushButton>("BotOkSenha")->isEnabled());
         QVERIFY(!form->signedIn());
+    }
+
+    // A central server that takes the connection and never answers: the real program gives
+    // up at the limit the workstation sets, says which server, leaves nobody signed in, and
+    // ends as soon as it is closed (the connect left waiting does not keep it).
+    void serverThatNeverAnswersGivesUpAtTheLimit()
+    {
+        QTcpServer silent; // the system completes the connections; nobody answers them
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const QString server = QString("127.0.0.1/%1").arg(silent.serverPort());
+        exec("INSERT INTO PARAMESP (CODESPECIFICO, USUARIO) VALUES (1, 'GERENTE')");
+        ScriptedProgram program(*fixture, "N", server);
+        QProcessEnvironment limit;
+        limit.insert("KORVINET_CONNECT_TIMEOUT", "3");
+        QElapsedTimer run;
+        run.start();
+        const ScriptResult result
+            = program.run(SignInAsGerente + "dump Form1\ndump PainelLogin\nclick BotCancSenha\n", limit);
+        const qint64 elapsed = run.elapsed();
+        qInfo("the run took %lld ms", elapsed);
+        QCOMPARE(result.with("MESSAGE: "),
+                 QStringList{"Não foi possível conectar ao banco de dados " + server
+                             + ":C:\\zephiron\\DADOS\\zephiron.bd.\\rO servidor não respondeu em 3 segundos."});
+        QCOMPARE(result.with("DUMP Form1 "), QStringList{"visible=1 enabled=1 text=Relatórios"});
+        QVERIFY(result.with("DUMP PainelLogin ").value(0).startsWith("visible=1"));
+        QCOMPARE(result.status, 3);
+        QVERIFY2(elapsed < 12000, qPrintable(QString::number(elapsed)));
     }
 };
 

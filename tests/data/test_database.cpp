@@ -255,6 +255,35 @@ private Q_SLOTS:
         QCOMPARE(t->db().query("select count(*) N from COMPONEN")[0].integer("N"), 0);
     }
 
+    // The technician sets how long a connect may wait for the server, in seconds; a value
+    // that is no such number leaves the 15 s.
+    void connectTimeoutSetting_data()
+    {
+        QTest::addColumn<QByteArray>("setting");
+        QTest::addColumn<int>("ms");
+        QTest::newRow("not set") << QByteArray() << 15000;
+        QTest::newRow("30 seconds") << QByteArray("30") << 30000;
+        QTest::newRow("blanks around") << QByteArray(" 7 ") << 7000;
+        QTest::newRow("one second") << QByteArray("1") << 1000;
+        QTest::newRow("ten minutes") << QByteArray("600") << 600000;
+        QTest::newRow("zero") << QByteArray("0") << 15000;
+        QTest::newRow("too long") << QByteArray("601") << 15000;
+        QTest::newRow("not a number") << QByteArray("dez") << 15000;
+        QTest::newRow("a fraction") << QByteArray("2.5") << 15000;
+    }
+    void connectTimeoutSetting()
+    {
+        QFETCH(QByteArray, setting);
+        QFETCH(int, ms);
+        if (setting.isNull())
+            qunsetenv("KORVINET_CONNECT_TIMEOUT");
+        else
+            qputenv("KORVINET_CONNECT_TIMEOUT", setting);
+        const int read = ConnectTimeoutMs();
+        qunsetenv("KORVINET_CONNECT_TIMEOUT");
+        QCOMPARE(read, ms);
+    }
+
 #ifndef KORVINET_ON_SERVER
     // A central server that never answers (a host gone, a firewall dropping the packets)
     // must not freeze the program for minutes: the connection gives up after 15 s with a

@@ -126,6 +126,22 @@ private Q_SLOTS:
         QVERIFY(!document->isUndoRedoEnabled());
     }
 
+    // The loader itself reads no more than the limit, whatever size the file had when the
+    // viewer looked at it.
+    void fileLargerThanTheLimitIsNotRead()
+    {
+        QFile file(dir.filePath("grande.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.resize(HistoryMaxBytes + 1));
+        file.close();
+        try {
+            LoadHistoryDocument(file.fileName(), ViewFont());
+            QFAIL("the file was read");
+        } catch (const std::runtime_error &error) {
+            QCOMPARE(QString::fromUtf8(error.what()), HistoryTooLarge(file.fileName(), HistoryMaxBytes + 1));
+        }
+    }
+
     void richText_data()
     {
         QTest::addColumn<QByteArray>("rtf");

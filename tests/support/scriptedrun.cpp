@@ -6,11 +6,13 @@
 #include "tests/support/users.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 
 #include <memory>
+#include <csignal>
 #include <vector>
 
 const QString SignInAsGerente = QStringLiteral("type EditNome gerente\ntype EditSenhaU 1234\nclick BotOkSenha\n");
@@ -50,6 +52,31 @@ QStringList PdfLines(const QString &path)
     return lines;
 }
 
+const QString EndedAsALastResort = QStringLiteral("O programa não terminou a tempo");
+
+QString WaitForOutput(QProcess &program, const QString &text)
+{
+    QString output;
+    while (!output.contains(text) && program.waitForReadyRead(20000))
+        output += QString::fromUtf8(program.readAllStandardOutput());
+    return output;
+}
+
+Ending EndWithSignal(QProcess &program, int signal)
+{
+    // An ended program has no id any more, and a signal to id 0 would go to the test too.
+    const qint64 id = program.processId();
+    if (id <= 0)
+        return {};
+    QElapsedTimer ending;
+    ending.start();
+    ::kill(pid_t(id), signal);
+    if (!program.waitForFinished(10000))
+        return {};
+    return {ending.elapsed(), program.exitStatus() == QProcess::NormalExit,
+            QString::fromUtf8(program.readAllStandardError())};
+}
+
 QStringList ScriptResult::with(const QString &prefix) const
 {
     QStringList found;
@@ -82,12 +109,41 @@ QString ScriptedProgram::folder() const
     return fixture_.folder();
 }
 
-ScriptResult ScriptedProgram::run(const QString &script)
+ScriptResult ScriptedProgram::run(const QString &script, const QProcessEnvironment &extra)
 {
-    return runAtOnce({script})[0];
+    return resultOf(*startScript(script, folder() + "/script.txt", extra));
+}
+
+ScriptResult ScriptedProgram::resultOf(QProcess &process)
+{
+    process.waitForFinished(120000);
+    ScriptResult result;
+    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    result.errors = QString::fromUtf8(process.readAllStandardError());
+    return result;
 }
 
 QList<ScriptResult> ScriptedProgram::runAtOnce(const QStringList &scripts)
+{
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (qsizetype i = 0; i < scripts.size(); ++i)
+        processes.push_back(startScript(scripts[i],
+                                        folder() + (i == 0 ? QString("/script.txt") : QString("/script-%1.txt").arg(i + 1)),
+                                        {}));
+    QList<ScriptResult> results;
+    for (auto &process : processes)
+        results << resultOf(*process);
+    return results;
+}
+
+std::unique_ptr<QProcess> ScriptedProgram::start(const QString &script, const QProcessEnvironment &extra)
+{
+    return startScript(script, folder() + "/script.txt", extra);
+}
+
+std::unique_ptr<QProcess> ScriptedProgram::startScript(const QString &script, const QString &path,
+                                                       const QProcessEnvironment &extra)
 {
     fixture_.db().close();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -95,26 +151,18 @@ QList<ScriptResult> ScriptedProgram::runAtOnce(const QStringList &scripts)
     env.insert("KORVINET_DRIVE_C", folder());
     // The program also reads a ZEPHIRON.INI from the user's folder: never the tester's own.
     env.insert("XDG_CONFIG_HOME", folder() + "/config");
-    std::vector<std::unique_ptr<QProcess>> processes;
-    for (qsizetype i = 0; i < scripts.size(); ++i) {
-        const QString path = folder() + (i == 0 ? QString("/script.txt") : QString("/script-%1.txt").arg(i + 1));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            qFatal("cannot write the script");
-        file.write(scripts[i].toUtf8());
-        file.close();
-        auto &process = processes.emplace_back(std::make_unique<QProcess>());
-        process->setProcessEnvironment(env);
-        process->start(folder() + "/korvinet", {"--script", path});
+    env.insert(extra);
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(env);
+    if (script.isEmpty()) {
+        process->start(folder() + "/korvinet", QStringList());
+        return process;
     }
-    QList<ScriptResult> results;
-    for (auto &process : processes) {
-        process->waitForFinished(120000);
-        ScriptResult result;
-        result.status = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
-        result.lines = QString::fromUtf8(process->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        result.errors = QString::fromUtf8(process->readAllStandardError());
-        results << result;
-    }
-    return results;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write the script");
+    file.write(script.toUtf8());
+    file.close();
+    process->start(folder() + "/korvinet", {"--script", path});
+    return process;
 }

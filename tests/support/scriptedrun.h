@@ -2,8 +2,11 @@
 // Runs the real program on a script, in a folder of its own that holds a copy of the
 // executable, its ZEPHIRON.INI and drive C (the database and the report project).
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <memory>
 
 class Database;
 class TestDatabase;
@@ -30,19 +33,41 @@ struct ScriptResult {
     QStringList with(const QString &prefix) const;
 };
 
+// Waits until the running program's standard output holds the text (at most 20 s between two
+// outputs); returns what it read.
+QString WaitForOutput(QProcess &program, const QString &text);
+
+// How a running program ended after a signal: within how many ms (-1: still running 10 s
+// later), by itself or not, and what it said on standard error.
+struct Ending {
+    qint64 ms = -1;
+    bool normalExit = false;
+    QString errors;
+};
+Ending EndWithSignal(QProcess &program, int signal);
+// The start of what the program says on standard error when it had to be ended as a last resort.
+extern const QString EndedAsALastResort;
+
 class ScriptedProgram {
 public:
     // The program's folder is the fixture's folder, which also stands for drive C; with a
     // central server ("127.0.0.1/PORT"), sign-in moves every statement to it.
     explicit ScriptedProgram(TestDatabase &fixture, const QString &settleInQuote = "N",
                              const QString &centralServer = QString());
-    // Closes the fixture's own connection (one process at a time opens an embedded database).
-    ScriptResult run(const QString &script);
+    // Closes the fixture's own connection (one process at a time opens an embedded database);
+    // the given variables are added to the run's environment.
+    ScriptResult run(const QString &script, const QProcessEnvironment &extra = {});
     // One program per script, all started before any is waited for (workstations sharing a
     // central server); the results in the scripts' order.
     QList<ScriptResult> runAtOnce(const QStringList &scripts);
+    // Starts the program on the script and returns at once, for a test that acts on the
+    // running program; the given variables are added to the run's environment. Without a
+    // script the program starts as a user starts it, its window waiting for a person.
+    std::unique_ptr<QProcess> start(const QString &script, const QProcessEnvironment &extra = {});
     QString folder() const;
 
 private:
+    static ScriptResult resultOf(QProcess &process);
+    std::unique_ptr<QProcess> startScript(const QString &script, const QString &path, const QProcessEnvironment &extra);
     TestDatabase &fixture_;
 };
