@@ -13,7 +13,6 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTcpSocket>
-#include <QThread>
 
 #include <ibase.h>
 
@@ -517,17 +516,6 @@ QString FileInUseMessage(const QString &file)
            + u'\r' + "Feche o outro programa (ou espere que ele termine) e tente de novo.";
 }
 
-// A pause that keeps the window answering.
-void WaitAnswering(int ms)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < ms) {
-        KeepAnswering();
-        QThread::msleep(20);
-    }
-}
-
 } // namespace
 
 void Database::openConnection(QString &connectionName)
@@ -592,7 +580,7 @@ void Database::openConnection(QString &connectionName)
             throw DatabaseError(ConnectionFailedMessage(databaseString(), serverText));
         if (retrying.elapsed() > EngineClashPatienceMs)
             throw DatabaseError(FileInUseMessage(where.file) + u'\r' + serverText);
-        WaitAnswering(200);
+        PauseAnswering(200);
     }
 }
 

@@ -44,36 +44,36 @@ void StagingTransaction::commit()
     sinceCommit_.restart();
 }
 
-int StagingTransaction::executeOnSharedRow(const QString &sql)
+void StagingTransaction::retryingConflicts(const std::function<void()> &work, const std::function<bool()> &giveUp)
 {
-    // A few rounds: each waits for the other build's transaction to end.
-    for (int attempt = 1;; ++attempt) {
-        try {
-            return db_.execute(sql);
-        } catch (const DatabaseError &error) {
-            if (attempt == 5 || !IsUpdateConflict(error))
-                throw;
-        }
-        commit();
-    }
-}
-
-void StagingTransaction::onSharedRows(const std::function<void()> &work, int patienceMs)
-{
-    QElapsedTimer waited;
-    waited.start();
     for (;;) {
         try {
             work();
             return;
         } catch (const DatabaseError &error) {
-            if (!IsUpdateConflict(error) || waited.elapsed() > patienceMs)
+            if (!IsUpdateConflict(error) || giveUp())
                 throw;
         }
         // The server made this statement wait for the other build's transaction to end:
         // a fresh one sees what it wrote.
         commit();
     }
+}
+
+int StagingTransaction::executeOnSharedRow(const QString &sql)
+{
+    // A few rounds: each waits for the other build's transaction to end.
+    int changed = 0;
+    int attempts = 0;
+    retryingConflicts([&] { changed = db_.execute(sql); }, [&] { return ++attempts == 5; });
+    return changed;
+}
+
+void StagingTransaction::onSharedRows(const std::function<void()> &work, int patienceMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    retryingConflicts(work, [&] { return waited.elapsed() > patienceMs; });
 }
 
 bool IsUpdateConflict(const DatabaseError &error)

@@ -28,6 +28,8 @@ public:
     void onSharedRows(const std::function<void()> &work, int patienceMs);
 
 private:
+    // Runs work; on an update conflict commits and runs it again, until giveUp says enough.
+    void retryingConflicts(const std::function<void()> &work, const std::function<bool()> &giveUp);
     void commit();
     Database &db_;
     QElapsedTimer sinceCommit_;

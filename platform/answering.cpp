@@ -240,6 +240,15 @@ void KeepAnswering()
         Hook()();
 }
 
+void PauseAnswering(int ms)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        KeepAnswering();
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 20)));
+    }
+}
+
 
 void SetWaitingHooks(std::function<void()> begins, std::function<void()> ends)
 {

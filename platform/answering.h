@@ -13,6 +13,9 @@
 
 void SetKeepAnswering(std::function<void()> hook);
 void KeepAnswering();
+// Waits ms milliseconds, answering meanwhile (another program's lock, an engine that is
+// busy for an instant).
+void PauseAnswering(int ms);
 
 // How work that waits for the server is stopped: first asked to stop (the server answers
 // with an error), then, if it still waits a moment later, forced (the connection is given up).

@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
-#include <QThread>
 
 #include <stdexcept>
 
@@ -71,8 +70,7 @@ BuildLock::BuildLock(const QString &database, const QString &user, int patienceM
             ::close(fd);
             throw std::runtime_error(BuildLockedMessage(user).toStdString());
         }
-        KeepAnswering();
-        QThread::msleep(50);
+        PauseAnswering(50);
     }
     HeldLocks().insert(path, Held{fd, 1});
     path_ = path;

@@ -1,12 +1,12 @@
 #include "reports/settlementhistory.h"
 
+#include "data/format.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "reports/richtext.h"
 
 #include <QFile>
 #include <QFont>
-#include <QLocale>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -28,7 +28,7 @@ QString HistoryTooLarge(const QString &path, qint64 size)
     // Tenths of a megabyte, rounded up: a file a byte over the limit does not read as the limit.
     const double tenths = std::ceil(double(size) * 10 / Megabyte) / 10;
     return QStringLiteral("O histórico não foi aberto: o arquivo %1 tem %2 MB, e o visualizador abre arquivos de até %3 MB.")
-        .arg(path, QLocale(QLocale::Portuguese, QLocale::Brazil).toString(tenths, 'f', 1))
+        .arg(path, FormatFloat(QStringLiteral("#,##0.0"), tenths))
         .arg(HistoryMaxBytes / qint64(Megabyte));
 }
 
