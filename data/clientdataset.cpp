@@ -19,12 +19,8 @@ void ClientDataset::open()
 {
     if (active())
         return;
-    const Rows rows = connection_.query(commandText_);
-    setColumns(rows.columns);
     rows_.clear();
-    rows_.reserve(rows.size());
-    for (const Row &row : rows)
-        rows_.push_back(row.values());
+    setColumns(connection_.queryEach(commandText_, [this](const QList<QVariant> &row) { rows_.append(row); }));
     state_ = DatasetState::Browse;
     rebuildVisible();
     goToFirstRow();
@@ -36,7 +32,9 @@ void ClientDataset::openWithRows(const QStringList &columns, std::vector<QList<Q
 {
     close();
     setColumns(columns);
-    rows_ = std::move(rows);
+    rows_.clear();
+    for (const QList<QVariant> &row : rows)
+        rows_.append(row);
     state_ = DatasetState::Browse;
     rebuildVisible();
     goToFirstRow();
@@ -78,7 +76,8 @@ void ClientDataset::goToFirstRow()
 // Removes the current row from the cache; the row after it (or the new last one) is current.
 void ClientDataset::eraseCurrentRow()
 {
-    rows_.erase(rows_.begin() + visible_[current_]);
+    dropEditing();
+    rows_.erase(visible_[current_]);
     rebuildVisible();
     current_ = std::min(current_, int(visible_.size()) - 1);
     eof_ = visible_.empty();
@@ -103,6 +102,7 @@ void ClientDataset::close()
     // A row still being appended or edited is dropped with the cache: it never reached
     // the server, or the server refused it.
     state_ = DatasetState::Inactive;
+    dropEditing();
     rows_.clear();
     visible_.clear();
     current_ = -1;
@@ -139,15 +139,45 @@ bool ClientDataset::eof() const
 const QList<QVariant> &ClientDataset::visibleRow(int index) const
 {
     requireActive();
-    return rows_[visible_[index]];
+    return rowAt(visible_[index]);
+}
+
+const QList<QVariant> &ClientDataset::rowAt(int place) const
+{
+    return place == editingPlace_ ? editing_ : rows_.at(place);
+}
+
+// The row being changed stays decoded until it is posted or cancelled.
+QList<QVariant> &ClientDataset::editingRow(int place)
+{
+    if (place != editingPlace_) {
+        keepEditing();
+        editing_ = rows_.at(place);
+        editingPlace_ = place;
+    }
+    return editing_;
+}
+
+void ClientDataset::keepEditing()
+{
+    if (editingPlace_ >= 0)
+        rows_.set(editingPlace_, editing_);
+    dropEditing();
+}
+
+void ClientDataset::dropEditing()
+{
+    editingPlace_ = -1;
+    editing_.clear();
 }
 
 void ClientDataset::rebuildVisible()
 {
     visible_.clear();
-    for (int i = 0; i < int(rows_.size()); ++i) {
+    visible_.reserve(size_t(rows_.size()));
+    for (int i = 0; i < rows_.size(); ++i) {
         if (filtered_ && filter_) {
-            const auto &row = rows_[i];
+            const auto &row = rowAt(i);
             const auto read = [&](const QString &field) {
                 const int c = index_.value(field.toUpper(), -1);
                 if (c < 0)
@@ -213,12 +243,13 @@ const QList<QVariant> &ClientDataset::currentRow() const
     requireActive();
     if (current_ < 0 || current_ >= int(visible_.size()))
         throw DatabaseError(QStringLiteral("%1: Não há registro atual.").arg(name_));
-    return rows_[visible_[current_]];
+    return rowAt(visible_[current_]);
 }
 
 QList<QVariant> &ClientDataset::currentRow()
 {
-    return const_cast<QList<QVariant> &>(std::as_const(*this).currentRow());
+    std::as_const(*this).currentRow(); // raises when there is none
+    return editingRow(visible_[current_]);
 }
 
 QVariant ClientDataset::value(const QString &field) const
@@ -296,8 +327,8 @@ void ClientDataset::append()
         beforeInsert(*this);
     QList<QVariant> row;
     row.resize(columns_.size());
-    rows_.push_back(row);
-    visible_.push_back(int(rows_.size()) - 1);
+    rows_.append(row);
+    visible_.push_back(rows_.size() - 1);
     current_ = int(visible_.size()) - 1;
     eof_ = false;
     state_ = DatasetState::Insert;
@@ -319,6 +350,7 @@ void ClientDataset::post()
     if (state_ != DatasetState::Edit && state_ != DatasetState::Insert)
         return;
     apply();
+    keepEditing();
     state_ = DatasetState::Browse;
     if (afterPost)
         afterPost(*this);
@@ -330,6 +362,7 @@ void ClientDataset::cancel()
         eraseCurrentRow();
     } else if (state_ == DatasetState::Edit) {
         currentRow() = beforeEdit_;
+        keepEditing();
     }
     if (active())
         state_ = DatasetState::Browse;
@@ -450,7 +483,7 @@ QString ClientDataset::blockInsertText(int rows) const
 void ClientDataset::insertInOneStatement(const std::vector<int> &rows)
 {
     if (rows.size() == 1) {
-        applyInsert(rows_[rows.front()]);
+        applyInsert(rowAt(rows.front()));
         return;
     }
     std::optional<PreparedStatement> partial;
@@ -475,7 +508,7 @@ void ClientDataset::insertInOneStatement(const std::vector<int> &rows)
     const QString loggedInsert = StatementLogOn() ? insertText() : QString();
     int position = 0;
     for (int place : rows) {
-        const QList<QVariant> &row = rows_[place];
+        const QList<QVariant> &row = rowAt(place);
         for (const QVariant &value : row)
             block->bind(position++, value);
         if (!loggedInsert.isEmpty())

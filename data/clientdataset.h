@@ -5,6 +5,7 @@
 // table), so what a builder posts is on the server when it goes on.
 #include "data/database.h"
 #include "data/filter.h"
+#include "data/rowstore.h"
 
 #include <QHash>
 #include <QList>
@@ -77,6 +78,8 @@ public:
     // The same for a value of any row of this dataset.
     QString displayTextOf(const QString &field, const QVariant &value) const;
     // A row the filter lets through, by its 0-based place, without moving the current row.
+    // The reference holds until some RowStore::RecentRows other rows are read: copy a row
+    // to keep it (the copy is cheap, its values are shared).
     const QList<QVariant> &visibleRow(int index) const;
     int columnIndex(const QString &field) const { return column(field); }
     void setDisplayFormat(const QString &field, const QString &format);
@@ -109,6 +112,10 @@ private:
     int column(const QString &field) const;
     QList<QVariant> &currentRow();
     const QList<QVariant> &currentRow() const;
+    const QList<QVariant> &rowAt(int place) const;
+    QList<QVariant> &editingRow(int place);
+    void keepEditing();
+    void dropEditing();
     void setColumns(const QStringList &columns);
     void rebuildVisible();
     void goToFirstRow();
@@ -138,7 +145,10 @@ private:
     DatasetState state_ = DatasetState::Inactive;
     QStringList columns_;
     QHash<QString, int> index_;
-    std::vector<QList<QVariant>> rows_;
+    RowStore rows_;
+    // The row being set, decoded, and its place in rows_ (-1: none).
+    QList<QVariant> editing_;
+    int editingPlace_ = -1;
     std::vector<int> visible_;
     int current_ = -1;
     bool eof_ = true;

@@ -665,6 +665,47 @@ Rows Database::queryOn(QSqlDatabase db, const QString &sql)
     return std::move(*rows);
 }
 
+QStringList Database::queryEach(const QString &sql, const std::function<void(const QList<QVariant> &)> &take)
+{
+    open();
+    sendHeldRows();
+    if (StatementLogOn())
+        StatementLog::instance().statement(target(), sql);
+    QSqlDatabase db = connection();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!cancellable(db, [&] { return q.exec(sql); }))
+        fail(q.lastError(), sql);
+    const QSqlRecord record = q.record();
+    QStringList columns;
+    for (int i = 0; i < record.count(); ++i)
+        columns.append(record.fieldName(i));
+    // Blocks of rows fetched on the worker thread: few hand-overs, and the window answers.
+    constexpr int BlockRows = 2000;
+    std::vector<QList<QVariant>> block;
+    bool more = true;
+    while (more) {
+        block.clear();
+        more = cancellable(db, [&] {
+            while (int(block.size()) < BlockRows) {
+                if (!q.next())
+                    return false;
+                QList<QVariant> values;
+                values.reserve(record.count());
+                for (int i = 0; i < record.count(); ++i)
+                    values.append(q.value(i));
+                block.push_back(std::move(values));
+            }
+            return true;
+        });
+        if (q.lastError().isValid())
+            fail(q.lastError(), sql);
+        for (const QList<QVariant> &row : block)
+            take(row);
+    }
+    return columns;
+}
+
 QStringList Database::columnsOf(const QString &sql)
 {
     // The driver describes a result only once it has run: "first 0" runs it for no row.

@@ -156,6 +156,9 @@ public:
     bool isOpen() const;
 
     Rows query(const QString &sql);
+    // Reads the rows of a query a block at a time, handing each to take, so that no copy of
+    // all of them is made; returns the column names.
+    QStringList queryEach(const QString &sql, const std::function<void(const QList<QVariant> &)> &take);
     // Reads what other workstations have committed, outside this connection's transaction
     // (a side connection of its own), e.g. the key another workstation has just taken.
     Rows queryCommitted(const QString &sql);

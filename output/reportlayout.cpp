@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <numeric>
+#include <optional>
 
 const QString PagesToken = QStringLiteral("\x01pages\x01");
 
@@ -103,15 +104,16 @@ public:
         distinctColumns_ = distinctColumns();
         reportTotals_.reset(columns, distinctColumns_, links_.size());
         groupTotals_.assign(groups_.size(), Totals());
-        openRows_.assign(groups_.size(), nullptr);
+        openRows_.assign(groups_.size(), std::nullopt);
         for (Totals &t : groupTotals_)
             t.reset(columns, distinctColumns_, links_.size());
 
         const std::vector<int> order = rowOrder();
         startPage(true);
-        const QList<QVariant> *previous = nullptr;
+        // Rows are copies (sharing their values): a dataset's row reference does not last.
+        std::optional<QList<QVariant>> previous;
         for (size_t k = 0; k < order.size(); ++k) {
-            const QList<QVariant> &row = main_->visibleRow(order[k]);
+            const QList<QVariant> row = main_->visibleRow(order[k]);
             const int changed = previous ? firstChangedGroup(*previous, row) : 0;
             if (previous)
                 for (int level = int(groups_.size()) - 1; level >= changed; --level)
@@ -127,12 +129,12 @@ public:
                 t.add(row, linkedRows);
             breakUnlessFits(detailHeight() + footersHeight(closing));
             place(report_.band(ReportBand::Detail), &row, -1);
-            previous = &row;
+            previous = row;
         }
         if (previous)
             for (int level = int(groups_.size()) - 1; level >= 0; --level)
                 closeGroup(level, *previous);
-        place(report_.band(ReportBand::Summary), previous, -1);
+        place(report_.band(ReportBand::Summary), previous ? &*previous : nullptr, -1);
         endPage();
         return result_;
     }
@@ -225,7 +227,7 @@ private:
         breakUnlessFits(needed);
         for (int level = from; level < int(groups_.size()); ++level) {
             groupTotals_[level].reset(main_->fieldNames().size(), distinctColumns_, links_.size());
-            openRows_[level] = &row;
+            openRows_[level] = row;
             place(report_.band(ReportBand::GroupHeader, groups_[level]), &row, level);
         }
     }
@@ -234,7 +236,7 @@ private:
     {
         place(report_.band(ReportBand::GroupFooter, groups_[level]), &lastRow, level);
         // An ended group has no header to repeat on the next page.
-        openRows_[level] = nullptr;
+        openRows_[level].reset();
     }
 
     // The footers of the groups from `level` inwards.
@@ -281,14 +283,17 @@ private:
             for (int level = 0; level < int(groups_.size()); ++level) {
                 const ReportBand *header = report_.band(ReportBand::GroupHeader, groups_[level]);
                 if (header && header->repeat && openRows_[level])
-                    emitBand(*header, openRows_[level], level);
+                    emitBand(*header, &*openRows_[level], level);
             }
         bodyTop_ = y_;
     }
 
-    const QList<QVariant> *firstRowOrNull() const
+    const QList<QVariant> *firstRowOrNull()
     {
-        return main_->recordCount() > 0 ? &main_->visibleRow(0) : nullptr;
+        if (main_->recordCount() == 0)
+            return nullptr;
+        firstRow_ = main_->visibleRow(0);
+        return &firstRow_;
     }
 
     void endPage()
@@ -576,7 +581,8 @@ private:
     const ClientDataset *main_ = nullptr;
     QStringList groups_;
     std::vector<int> groupIndex_;
-    std::vector<const QList<QVariant> *> openRows_;
+    std::vector<std::optional<QList<QVariant>>> openRows_;
+    QList<QVariant> firstRow_;
     std::vector<Link> links_;
     std::vector<int> distinctColumns_;
     Totals reportTotals_;
