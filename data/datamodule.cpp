@@ -183,15 +183,67 @@ void DataModule::wireKeys()
     // Several users keep statement rows in RP_FECONV: the keys are counted on from the
     // table's maximum, read once, not from 1; the builds close the dataset at every row.
     feConvKeys_ = {QStringLiteral("Select Max(CODIGO) as MAIOR from RP_FECONV"), QStringLiteral("MAIOR")};
-    FeConv.afterInsert = [this](ClientDataset &d) { GiveNextKey(d, feConvKeys_, QStringLiteral("CODIGO")); };
-    FeConv.onApplyError = [this](ClientDataset &d, const DatabaseError &error) {
-        // Only a key this counter gave is taken again; any other refusal is the row's own.
-        if (IsDuplicateKeyError(error) && feConvKeys_.known && d.integer("CODIGO") == feConvKeys_.lastGiven
-            && RetryOnTakenKey(d, feConvKeys_, QStringLiteral("CODIGO"), error) == ApplyErrorAction::Retry)
-            return ApplyErrorAction::Retry;
-        WriteFeConvDiagnostic(error);
-        return ApplyErrorAction::Ignore;
+    FeConv.afterInsert = [this](ClientDataset &d) {
+        GiveNextKey(d, feConvKeys_, QStringLiteral("CODIGO"));
+        CarryFeConvSource();
     };
+    FeConv.onApplyError = [this](ClientDataset &d, const DatabaseError &error) { return FeConvRefused(d, error); };
+    FeConv.beforeClose = [this](ClientDataset &) { feConvSources_.clear(); };
+    // A statement's rows go sixteen to a statement, each carrying its CDS2 row for the
+    // description of a refusal.
+    FeConv.holdInserts(16);
+}
+
+ApplyErrorAction DataModule::FeConvRefused(ClientDataset &row, const DatabaseError &error)
+{
+    if (IsConnectionLost(error.message()))
+        return ApplyErrorAction::Raise;
+    // Only a key this counter gave is taken again; any other refusal is the row's own.
+    if (IsDuplicateKeyError(error) && feConvKeys_.known && row.integer("CODIGO") == feConvKeys_.lastGiven
+        && RetryOnTakenKey(row, feConvKeys_, QStringLiteral("CODIGO"), error) == ApplyErrorAction::Retry)
+        return ApplyErrorAction::Retry;
+    const SourceRow source = FeConvSource(row.recNo());
+    try {
+        WriteFeConvDiagnostic(source, error);
+    } catch (const DatabaseError &) {
+        if (!undescribedFeConvRefusal)
+            throw;
+        undescribedFeConvRefusal(source, row.recNo(), error);
+    }
+    return ApplyErrorAction::Ignore;
+}
+
+// Rows are held back at most a block at a time: the last 64 sources cover them.
+void DataModule::CarryFeConvSource()
+{
+    if (!CDS2.active() || CDS2.isEmpty())
+        return;
+    feConvSourceColumns_ = CDS2.fieldNames();
+    feConvSources_.emplace_back(FeConv.recNo(), CDS2.visibleRow(CDS2.recNo() - 1));
+    while (feConvSources_.size() > 64)
+        feConvSources_.pop_front();
+}
+
+SourceRow DataModule::FeConvSource(int place) const
+{
+    for (const auto &[carried, values] : feConvSources_)
+        if (carried == place)
+            return SourceRow(feConvSourceColumns_, values);
+    return SourceRow();
+}
+
+QVariant SourceRow::value(const QString &column) const
+{
+    for (int i = 0; i < columns_.size(); ++i)
+        if (columns_[i].compare(column, Qt::CaseInsensitive) == 0)
+            return i < values_.size() ? values_[i] : QVariant();
+    throw DatabaseError(QStringLiteral("Campo '%1' não encontrado.").arg(column));
+}
+
+QDate SourceRow::date(const QString &column) const
+{
+    const QVariant v = value(column);
+    return v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
 }
 
 void DataModule::wireDetails()
@@ -268,18 +320,18 @@ void DataModule::LoadComponents()
 // The lines name the refused row and the builder's result row (CDS2) it came from. A
 // builder whose result lacks one of those columns (the order statements have no formula)
 // gets the lines up to there and then the server's refusal itself, to handle as its own.
-void DataModule::WriteFeConvDiagnostic(const DatabaseError &refusal)
+void DataModule::WriteFeConvDiagnostic(const SourceRow &source, const DatabaseError &refusal)
 {
     const auto line = [this](const QString &label, const QString &value) {
         if (log)
             log->appendLine(label + value);
     };
-    const auto result = [this, &refusal](const char *column) -> const ClientDataset & {
-        if (!CDS2.active() || !CDS2.hasField(column))
+    const auto result = [&source, &refusal](const char *column) -> const SourceRow & {
+        if (!source.has(column))
             throw refusal;
-        return CDS2;
+        return source;
     };
-    const auto date = [](const ClientDataset &dataset, const char *column) {
+    const auto date = [](const auto &dataset, const char *column) {
         return dataset.isNull(column) ? QString() : FormatDate("dd/mm/yy", dataset.date(column));
     };
     line(" ", QString());

@@ -1,4 +1,6 @@
 #pragma once
+#include <deque>
+#include <functional>
 // The data module DM: the two connections, the cached datasets of the reports and the
 // handlers that give new rows their keys and load the detail rows of an order.
 #include "data/clientdataset.h"
@@ -11,6 +13,25 @@ class LogSink {
 public:
     virtual ~LogSink() = default;
     virtual void appendLine(const QString &line) = 0;
+};
+
+// The row of CDS2 a staging row was made from, as it was then: its rows go to the server
+// in blocks, and a refused row is described after CDS2 has moved on.
+class SourceRow {
+public:
+    SourceRow() = default;
+    SourceRow(QStringList columns, QList<QVariant> values) : columns_(std::move(columns)), values_(std::move(values)) {}
+    bool has(const QString &column) const { return columns_.contains(column, Qt::CaseInsensitive); }
+    // A null reads as empty text or 0, as a dataset's field does.
+    QVariant value(const QString &column) const;
+    QString text(const QString &column) const { return value(column).toString(); }
+    double number(const QString &column) const { return value(column).toDouble(); }
+    QDate date(const QString &column) const;
+    bool isNull(const QString &column) const { return value(column).isNull(); }
+
+private:
+    QStringList columns_;
+    QList<QVariant> values_;
 };
 
 class DataModule {
@@ -60,6 +81,10 @@ public:
     QString sessionUser;
     QString reportTitle;
     LogSink *log = nullptr;
+    // A refused RP_FECONV row that the log cannot describe (its CDS2 row lacks a column the
+    // description needs): the build describes it here, with the row's place among the rows it
+    // staged, and goes on. Unset, the refusal is the build's error.
+    std::function<void(const SourceRow &, int place, const DatabaseError &)> undescribedFeConvRefusal;
 
     // Runs "Select Max(key) as MAIOR from table" and keeps the result in LastKeyValue
     // (0 for an empty table; guarded, 0 also when the column cannot be read).
@@ -73,7 +98,10 @@ private:
     void wireDisplayFormats();
     void LoadOrderDetails();
     void LoadComponents();
-    void WriteFeConvDiagnostic(const DatabaseError &refusal);
+    void WriteFeConvDiagnostic(const SourceRow &source, const DatabaseError &refusal);
+    ApplyErrorAction FeConvRefused(ClientDataset &row, const DatabaseError &error);
+    void CarryFeConvSource();
+    SourceRow FeConvSource(int place) const;
 
     // Keys are read once while a dataset is open and then counted locally; a key that
     // another workstation took meanwhile is read again and the row retried.
@@ -91,6 +119,25 @@ private:
     KeyCounter listEntrKeys_;
     KeyCounter listPedKeys_;
     KeyCounter feConvKeys_;
+    // The CDS2 rows of the RP_FECONV rows not yet surely on the server, by their place.
+    std::deque<std::pair<int, QList<QVariant>>> feConvSources_;
+    QStringList feConvSourceColumns_;
+};
+
+// Describes the undescribed RP_FECONV refusals of one build, and forgets the description after it.
+class DescribingFeConvRefusals {
+public:
+    DescribingFeConvRefusals(DataModule &dm, std::function<void(const SourceRow &, int, const DatabaseError &)> describe)
+        : dm_(dm)
+    {
+        dm_.undescribedFeConvRefusal = std::move(describe);
+    }
+    ~DescribingFeConvRefusals() { dm_.undescribedFeConvRefusal = nullptr; }
+    DescribingFeConvRefusals(const DescribingFeConvRefusals &) = delete;
+    DescribingFeConvRefusals &operator=(const DescribingFeConvRefusals &) = delete;
+
+private:
+    DataModule &dm_;
 };
 
 // The data module of the running program, created first at start-up.

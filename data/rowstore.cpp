@@ -266,7 +266,8 @@ void RowStore::clear()
 
 void RowStore::forgetRecent()
 {
-    recent_.clear();
+    for (Recent &slot : recent_)
+        slot = Recent();
     recentSlot_.clear();
     nextSlot_ = 0;
 }
@@ -348,10 +349,17 @@ const char *RowStore::bytesAt(qint64 position, qint64 length) const
     return window_.constData();
 }
 
+// Every read takes the next slot of the ring, a row read before being moved there too: a
+// reference then holds for the next RecentRows - 1 reads, whatever they hit.
 const QList<QVariant> &RowStore::at(int place) const
 {
-    if (const auto it = recentSlot_.find(place); it != recentSlot_.end())
-        return recent_[size_t(it->second)].row;
+    const int newest = (nextSlot_ + RecentRows - 1) % RecentRows;
+    if (const auto it = recentSlot_.find(place); it != recentSlot_.end()) {
+        if (it->second == newest)
+            return recent_[size_t(newest)].row;
+        QList<QVariant> row = recent_[size_t(it->second)].row;
+        return keepRecent(place, std::move(row));
+    }
     const qint64 position = places_[size_t(place)];
     const qint64 length = lengthAt(position);
     int prefix = 1;
@@ -362,14 +370,17 @@ const QList<QVariant> &RowStore::at(int place) const
     QList<QVariant> row;
     while (p < end)
         row.append(TakeValue(p));
+    return keepRecent(place, std::move(row));
+}
 
-    if (int(recent_.size()) < RecentRows) {
-        recent_.push_back({place, std::move(row)});
-        recentSlot_[place] = int(recent_.size()) - 1;
-        return recent_.back().row;
-    }
+const QList<QVariant> &RowStore::keepRecent(int place, QList<QVariant> row) const
+{
     Recent &slot = recent_[size_t(nextSlot_)];
-    recentSlot_.erase(slot.place);
+    if (slot.place >= 0) {
+        const auto it = recentSlot_.find(slot.place);
+        if (it != recentSlot_.end() && it->second == nextSlot_)
+            recentSlot_.erase(it);
+    }
     slot.place = place;
     slot.row = std::move(row);
     recentSlot_[place] = nextSlot_;

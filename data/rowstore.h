@@ -7,6 +7,7 @@
 #include <QList>
 #include <QVariant>
 
+#include <array>
 #include <unordered_map>
 #include <vector>
 
@@ -52,7 +53,8 @@ private:
         int place = -1;
         QList<QVariant> row;
     };
-    mutable std::vector<Recent> recent_;
+    const QList<QVariant> &keepRecent(int place, QList<QVariant> row) const;
+    mutable std::array<Recent, RecentRows> recent_;
     mutable std::unordered_map<int, int> recentSlot_; // place -> slot in recent_
     mutable int nextSlot_ = 0;
 };

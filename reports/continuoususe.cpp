@@ -73,25 +73,30 @@ void BuildContinuousUseList(DataModule &dm, ProgressDisplay &progress, const Rep
     progress.SetRowCount(count);
     progress.LetMessagesRun();
     progress.ClearLog();
+    // A refused row is named when its block reaches the server, from the order it was made of.
+    DescribingFeConvRefusals naming(dm, [](const SourceRow &order, int, const DatabaseError &) {
+        ShowMessage(order.text("ESTACAO") + u'.' + order.text("NPEDIDO") + " - " + order.text("NOME"));
+    });
+    dm.FeConv.openForAppend();
     rows.first();
     for (int n = 1; !rows.eof(); ++n) {
         progress.Step(QStringLiteral("Pedido"), n, count);
         progress.LetMessagesRun();
         const QString order = rows.text("ESTACAO") + u'.' + rows.text("NPEDIDO");
         progress.appendLine(order + " / " + rows.text("NOME"));
-        dm.FeConv.openForAppend();
         try {
             AppendRow(dm, request, workflow);
         } catch (const DatabaseError &error) {
             if (IsConnectionLost(error.message()))
                 throw;
+            // The row could not be made (its key, say): it is left out.
+            dm.FeConv.cancel();
             ShowMessage(order + " - " + rows.text("NOME"));
         }
-        // Closing drops a refused row.
-        dm.FeConv.close();
         staging.keepFresh();
         rows.next();
     }
+    dm.FeConv.close();
     staging.finish();
     progress.EndProgress();
 }

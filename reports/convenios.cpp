@@ -124,19 +124,14 @@ void WriteFormulaRows(DataModule &dm, ProgressDisplay &progress, StagingTransact
         progress.LetMessagesRun();
         const QString convenio = rows.text("CONVENIO").left(40);
         double labels = 0, value = 0;
-        if (!settled)
-            dm.FeConv.openForAppend();
+        dm.FeConv.openForAppend();
         progress.appendLine(LogRule);
         progress.appendLine(QStringLiteral("-> Convênio: ") + convenio);
         while (!rows.eof() && rows.text("CONVENIO").left(40) == convenio) {
             if (!rows.text("NOMEFORMULA").isEmpty()) {
                 labels += rows.number("QDEROTULOS");
                 value += rows.number("PRECOFORMULA");
-                if (settled)
-                    dm.FeConv.openForAppend();
                 AppendFormulaRow(dm, settled, request, workflow);
-                if (settled)
-                    dm.FeConv.close();
                 staging.keepFresh();
             }
             rows.next();
@@ -154,7 +149,7 @@ void WriteFormulaRows(DataModule &dm, ProgressDisplay &progress, StagingTransact
     LogGrandTotal(progress, grandTotal);
 }
 
-QString FieldText(const ClientDataset &row, const char *field)
+QString FieldText(const SourceRow &row, const char *field)
 {
     const QVariant value = row.value(field);
     if (value.isNull())
@@ -176,7 +171,7 @@ bool AppendDiagnosticLine(const QString &line)
 }
 
 // Describes the order row the server refused, in the file and in the log.
-void WriteRefusedOrder(const ClientDataset &order, int number, const StatementRequest &request,
+void WriteRefusedOrder(const SourceRow &order, int number, const StatementRequest &request,
                        const ReportWorkflow &workflow, ProgressDisplay &progress, const QString &refusal)
 {
     const QChar cr(13);
@@ -207,7 +202,14 @@ void WriteOrderRows(DataModule &dm, ProgressDisplay &progress, StagingTransactio
     const int count = rows.recordCount();
     dm.FeConv.setCommandText(FeConvColumns + "order by CONVENIO, DATA");
     double grandTotal = 0, convenioTotal = 0;
-    int number = 0;
+    // A refused row is described when its block reaches the server, from the order it was made of.
+    // The settled statement stops at a refused row: the refusal is the build's error.
+    DescribingFeConvRefusals describing(dm, nullptr);
+    if (settlement == Settlement::Unsettled)
+        dm.undescribedFeConvRefusal = [&](const SourceRow &order, int number, const DatabaseError &error) {
+            WriteRefusedOrder(order, number, request, workflow, progress, error.message());
+        };
+    dm.FeConv.openForAppend();
     rows.first();
     QString convenio = rows.text("CONVENIO");
     for (int n = 1; !rows.eof(); ++n) {
@@ -219,10 +221,8 @@ void WriteOrderRows(DataModule &dm, ProgressDisplay &progress, StagingTransactio
         progress.LetMessagesRun();
         progress.appendLine(LogRule);
         progress.appendLine(QStringLiteral("-> Convênio: ") + convenio);
-        ++number;
         const double charged = rows.number("PRECOFINAL");
         convenioTotal += charged;
-        dm.FeConv.openForAppend();
         ClientDataset &row = dm.FeConv;
         row.append();
         SetOrderColumns(row, rows, request, workflow);
@@ -230,25 +230,14 @@ void WriteOrderRows(DataModule &dm, ProgressDisplay &progress, StagingTransactio
         row.setValue("PRUNIT", rows.value("DESCONTO"));
         row.setValue("PRTOTAL", rows.value("PRECOTOTAL"));
         row.setValue("TOTVALOR", rows.value("PRECOFINAL"));
-        if (settlement == Settlement::Unsettled) {
-            try {
-                row.post();
-            } catch (const DatabaseError &error) {
-                // Without the server every order would fail alike: that is the build's error.
-                if (IsConnectionLost(error.message()))
-                    throw;
-                WriteRefusedOrder(rows, number, request, workflow, progress, error.message());
-            }
-        } else {
-            row.post();
-        }
-        // Closing drops a refused row; its amount stays in the totals.
-        dm.FeConv.close();
+        // A refused row stays out of the table; its amount stays in the totals.
+        row.post();
         staging.keepFresh();
         grandTotal += charged;
         LogConvenioTotal(progress, convenioTotal);
         rows.next();
     }
+    dm.FeConv.close();
     LogGrandTotal(progress, grandTotal);
 }
 

@@ -166,7 +166,8 @@ private Q_SLOTS:
         dm->FeConv.setValue("CODIGO", 1); // taken: the server refuses the row
         dm->FeConv.setValue("CLIENTE", "José");
         dm->FeConv.setValue("PRUNIT", 17.75);
-        dm->FeConv.post(); // the error goes no further
+        dm->FeConv.post();
+        dm->FeConv.close(); // the row goes with its block; the error goes no further
         QCOMPARE(memo.lines, QStringList({" ", "Codigo..........: 1", "Usuario.........: GERENTE",
                                           "Observação......: Não Quitado", "Convênio........: Banco do Povo",
                                           "Cliente.........: José", "Telefone........: ", "Pedido..........: ",
@@ -177,9 +178,11 @@ private Q_SLOTS:
         // A result set without QDEROTULOS: the diagnostic stops there and the error goes on.
         memo.lines.clear();
         dm->OpenCDS2("select 'Banco do Povo' CONVENIO from RDB$DATABASE");
+        dm->FeConv.open();
         dm->FeConv.append();
         dm->FeConv.setValue("CODIGO", 1);
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, dm->FeConv.post());
+        dm->FeConv.post();
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, dm->FeConv.close());
         QCOMPARE(memo.lines.last(), QString("Formula.........: "));
     }
 

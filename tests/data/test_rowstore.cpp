@@ -96,11 +96,18 @@ private Q_SLOTS:
         QCOMPARE(store.at(4), SampleRow(99999));
         QCOMPARE(store.at(rows - 2), SampleRow(rows - 1));
 
-        // A reference holds while fewer than RecentRows other rows are read.
+        // A reference holds while fewer than RecentRows other rows are read, also the
+        // reference to a row read before (the oldest one the store remembers).
         const QList<QVariant> &kept = store.at(100);
         for (int n = 200; n < 200 + RowStore::RecentRows - 1; ++n)
             store.at(n);
         QCOMPARE(kept, SampleRow(101));
+        const QList<QVariant> &again = store.at(200);
+        const QList<QVariant> &other = store.at(1000);
+        for (int n = 2000; n < 2000 + RowStore::RecentRows - 2; ++n)
+            store.at(n);
+        QCOMPARE(again, SampleRow(201));
+        QCOMPARE(other, SampleRow(1001));
 
         store.clear();
         QVERIFY(store.empty());
