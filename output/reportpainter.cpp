@@ -114,16 +114,22 @@ void SetUpPage(const RenderedReport &report, QPagedPaintDevice &device)
                                      QMarginsF(0, 0, 0, 0)));
 }
 
+void PaintPage(QPainter &painter, const RenderedPage &page, double dotsPerMm, const QString &pages)
+{
+    for (const DrawOp &op : page.ops)
+        PaintOp(painter, op, dotsPerMm, pages);
+}
+
 void PaintReport(const RenderedReport &report, QPagedPaintDevice &device, QPainter &painter)
 {
+    report.layOutAll();
     const double dotsPerMm = device.logicalDpiX() / 25.4;
-    const QString pages = QString::number(report.pages.size());
-    for (size_t i = 0; i < report.pages.size(); ++i) {
+    const QString pages = QString::number(report.pageCount());
+    for (int i = 0; i < report.pageCount(); ++i) {
         if (i > 0)
             device.newPage();
         KeepAnswering();
-        for (const DrawOp &op : report.pages[i].ops)
-            PaintOp(painter, op, dotsPerMm, pages);
+        PaintPage(painter, report.page(i), dotsPerMm, pages);
     }
 }
 

@@ -85,20 +85,20 @@ private Q_SLOTS:
             LayOutReport(*project.report("Lista"), connections, PageMargins{10, 10, 10, 10}, QDateTime());
 
         // Body 277 mm less the 10 mm page footer: 26 bands a page, title and page header included.
-        QCOMPARE(report.pages.size(), size_t(3));
-        const QStringList first = Texts(report.pages[0]);
+        QCOMPARE(report.pageCount(), 3);
+        const QStringList first = Texts(report.page(0));
         QCOMPARE(first.mid(0, 4), QStringList({"Título só na primeira página", "Cabeçalho Data Pedido", "Grupo A",
                                                "Cliente 3"}));
         QCOMPARE(first.last(), QString("Página 1 de N"));
-        const QStringList second = Texts(report.pages[1]);
+        const QStringList second = Texts(report.page(1));
         QVERIFY(!second.contains("Título só na primeira página"));
         QCOMPARE(second[0], QString("Cabeçalho Data Pedido"));
         // The open group's header is repeated at the top of the next page.
         QVERIFY(second[1].startsWith("Grupo "));
 
         QStringList all;
-        for (const RenderedPage &page : report.pages)
-            all += Texts(page);
+        for (int i = 0; i < report.pageCount(); ++i)
+            all += Texts(report.page(i));
         QVERIFY(all.contains("Total A: 15 360,00")); // 3 + 6 + ... + 45
         QVERIFY(all.contains("Total B: 15 330,00")); // 1 + 4 + ... + 43
         QVERIFY(all.contains("Total C: 15 345,00"));
@@ -109,8 +109,8 @@ private Q_SLOTS:
         QVERIFY(all.indexOf("Total A: 15 360,00") < all.indexOf("Cliente 1"));
 
         // No group header is left alone at the foot of a page.
-        for (const RenderedPage &page : report.pages) {
-            const QStringList texts = Texts(page);
+        for (int i = 0; i < report.pageCount(); ++i) {
+            const QStringList texts = Texts(report.page(i));
             const int last = texts.size() - 2; // before the page footer
             QVERIFY2(!texts[last].startsWith("Grupo "), qPrintable(texts.join(" | ")));
         }
@@ -169,10 +169,10 @@ end
 )").arg(detail).arg(footer);
         const RenderedReport report = LayOutReport(*ReportProject::parse(project, "teste").report("Grupos"),
                                                    {{"RvDSListPed", &dm->ListPed}}, PageMargins{}, QDateTime());
-        QVERIFY(report.pages.size() > 10);
+        QVERIFY(report.pageCount() > 10);
         int rows = 0;
-        for (const RenderedPage &page : report.pages) {
-            const QStringList texts = Texts(page);
+        for (int p = 0; p < report.pageCount(); ++p) {
+            const QStringList texts = Texts(report.page(p));
             const auto rowOf = [&](const QString &group, int from, int to) {
                 for (int i = from; i < to; ++i)
                     if (texts[i].startsWith("Linha " + group + "/"))
@@ -198,8 +198,8 @@ end
         const ReportProject project = ReportProject::parse(Project, "teste");
         const RenderedReport report = LayOutReport(*project.report("Lista"), {{"RvDSListPed", &dm->ListPed}},
                                                    PageMargins{}, QDateTime());
-        QCOMPARE(report.pages.size(), size_t(1));
-        QVERIFY(Texts(report.pages[0]).contains("Geral: 0 0,00"));
+        QCOMPARE(report.pageCount(), 1);
+        QVERIFY(Texts(report.page(0)).contains("Geral: 0 0,00"));
     }
 
     void projectMistakesNameTheLine()
