@@ -2,6 +2,7 @@
 #include "data/connections.h"
 #include "data/datamodule.h"
 #include "output/reportlayout.h"
+#include "output/reportpreview.h"
 #include "output/rm.h"
 #include "platform/paths.h"
 #include "tests/support/testdb.h"
@@ -9,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -190,6 +193,45 @@ end
             }
         }
         QCOMPARE(rows, code);
+    }
+
+    // 100,000 rows, about 4,000 pages: the preview shows page 1 after its first step of
+    // layout, with "…" for the count, and the count once the rest is laid out behind it; the
+    // pages laid out in steps are those of a layout in one go.
+    void previewShowsFirstPageBeforeTheLayoutEnds()
+    {
+        std::vector<QList<QVariant>> rows;
+        for (int i = 0; i < 100000; ++i)
+            rows.push_back({QString("ATENDENTE %1").arg(i / 20000), QString("Cliente %1").arg(i), i % 100,
+                            "Data Pedido"});
+        dm->ListPed.openWithRows({"ATENDENTE", "CLIENTE", "PRECO_FINAL", "OBSERVACAO"}, rows);
+        const ReportProject project = ReportProject::parse(Project, "teste");
+        const ReportDefinition &report = *project.report("Lista");
+        const DataConnections connections = {{"RvDSListPed", &dm->ListPed}};
+        const RenderedReport steps = StartLayout(report, connections, PageMargins{}, QDateTime());
+        QCOMPARE(steps.pageCount(), 0);
+        ReportSystemSettings settings;
+        ReportPreview preview(steps, settings);
+        preview.show();
+        const QLabel *label = preview.findChild<QLabel *>("Pagina");
+        while (steps.pageCount() == 0)
+            QCoreApplication::processEvents(); // one step of the layout at a time
+        QCOMPARE(label->text(), QString("Página 1 de …"));
+        QVERIFY(!steps.complete());
+        QVERIFY(!preview.findChild<QPushButton *>("Imprimir")->isEnabled());
+        QVERIFY(QTest::qWaitFor([&] { return steps.complete(); }, 120000));
+        const RenderedReport whole = LayOutReport(report, connections, PageMargins{}, QDateTime());
+        QVERIFY(whole.pageCount() > 3000);
+        QCOMPARE(steps.pageCount(), whole.pageCount());
+        QCOMPARE(label->text(), QString("Página 1 de %1").arg(whole.pageCount()));
+        for (int page : {0, 1, whole.pageCount() / 2, whole.pageCount() - 1})
+            QCOMPARE(Texts(steps.page(page)), Texts(whole.page(page)));
+        QTest::mouseClick(preview.findChild<QPushButton *>("UltimaPagina"), Qt::LeftButton);
+        QCOMPARE(preview.currentPage(), whole.pageCount() - 1);
+        QCOMPARE(label->text(), QString("Página %1 de %1").arg(whole.pageCount()));
+        QTest::mouseClick(preview.findChild<QPushButton *>("PaginaAnterior"), Qt::LeftButton);
+        QCOMPARE(preview.currentPage(), whole.pageCount() - 2);
+        dm->ListPed.close();
     }
 
     void emptyDatasetStillPrintsItsHeaderAndTotals()
