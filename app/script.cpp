@@ -84,7 +84,8 @@ struct ScriptError {
 
 void PrintPreview(const RenderedReport &report)
 {
-    Print(QStringLiteral("PREVIEW: %1 (%2 página(s))").arg(report.name).arg(report.pages.size()));
+    report.layOutAll(); // the page count is known at the end
+    Print(QStringLiteral("PREVIEW: %1 (%2 página(s))").arg(report.name).arg(report.pageCount()));
 }
 
 QString NumberedPath(const QString &path, int run)

@@ -1,6 +1,6 @@
 #include "output/outputdialogs.h"
 
-#include "output/reportpainter.h"
+#include "output/reportpreview.h"
 #include "platform/paths.h"
 
 #include <QApplication>
@@ -10,10 +10,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -63,21 +59,11 @@ OutputChoice AskOutput(const QString &title, const QString &pdfDisplayName)
 
 void ShowPreviewDialog(const RenderedReport &report, const ReportSystemSettings &settings)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(settings.jobTitle);
-    printer.setCopyCount(settings.copies);
-    SetUpPage(report, printer);
-    QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
-    dialog.setWindowTitle(settings.previewTitle);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&report](QPrinter *target) {
-        SetUpPage(report, *target);
-        QPainter painter(target);
-        PaintReport(report, *target, painter);
-    });
-    if (auto *widget = dialog.findChild<QPrintPreviewWidget *>())
-        widget->setZoomFactor(settings.zoom / 100.0);
+    ReportPreview dialog(report, settings, QApplication::activeWindow());
     dialog.resize(settings.previewWidth, 600);
     if (settings.previewMaximized)
         dialog.setWindowState(Qt::WindowMaximized);
     dialog.exec();
+    if (dialog.failure())
+        std::rethrow_exception(dialog.failure());
 }

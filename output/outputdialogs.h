@@ -4,5 +4,6 @@
 
 // "Opções de saída": preview, printer or a PDF file.
 OutputChoice AskOutput(const QString &title, const QString &pdfDisplayName);
-// "Visualizar relatório": maximized, 100 %, paging and zoom, printing from it.
+// "Visualizar relatório" (ReportPreview): maximized, 100 %, paging and zoom, printing from
+// it; a report still being laid out shows its first page at once.
 void ShowPreviewDialog(const RenderedReport &report, const ReportSystemSettings &settings);

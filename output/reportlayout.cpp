@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 #include <unordered_map>
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <map>
 #include <numeric>
 #include <optional>
 
@@ -80,26 +84,86 @@ bool HasLetterOrDigit(const QString &text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
-class Layouter {
+// Rows in an order that keeps each group's rows together, compared on the group values.
+bool KeysLess(const QList<QVariant> &a, const QList<QVariant> &b)
+{
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const QPartialOrdering o = QVariant::compare(a[i], b[i]);
+        if (o == QPartialOrdering::Less)
+            return true;
+        if (o == QPartialOrdering::Greater)
+            return false;
+    }
+    return false;
+}
+
+struct ValueLess {
+    bool operator()(const QVariant &a, const QVariant &b) const
+    {
+        return QVariant::compare(a, b) == QPartialOrdering::Less;
+    }
+};
+
+// Long loops over the rows let the window answer this often.
+constexpr int RowsBetweenAnswers = 4096;
+
+class Layouter : public PendingLayout {
 public:
     Layouter(const ReportDefinition &report, const DataConnections &connections, const PageMargins &margins,
              const QDateTime &printedAt)
         : report_(report), connections_(connections), margins_(margins), printedAt_(printedAt)
     {
-        main_ = connection(report.dataset);
-        groups_ = report.groupColumns();
+        main_ = connection(report_.dataset);
+        groups_ = report_.groupColumns();
         for (const QString &column : groups_)
             groupIndex_.push_back(main_->columnIndex(column));
-        for (const ReportLink &link : report.links)
+        for (const ReportLink &link : report_.links)
             links_.push_back(makeLink(link));
-        result_.name = report.name;
-        result_.landscape = report.landscape;
-        result_.paper = report.landscape ? QSizeF(297, 210) : QSizeF(210, 297);
+        result_.name = report_.name;
+        result_.landscape = report_.landscape;
+        result_.paper = report_.landscape ? QSizeF(297, 210) : QSizeF(210, 297);
         usableHeight_ = result_.paper.height() - margins.top - margins.bottom;
+        compileTemplates();
     }
 
-    RenderedReport run()
+    const RenderedReport &result() const { return result_; }
+
+    bool finished() const override { return done_; }
+
+    bool layOutFor(int milliseconds) override
     {
+        // The window answers while a step runs (KeepAnswering): a step it starts then waits.
+        if (busy_ || done_)
+            return done_;
+        busy_ = true;
+        try {
+            QElapsedTimer clock;
+            clock.start();
+            if (!started_)
+                start();
+            while (next_ < rowCount_ && (milliseconds < 0 || clock.elapsed() < milliseconds))
+                layOutRow();
+            if (next_ >= rowCount_)
+                finish();
+        } catch (...) {
+            busy_ = false;
+            throw;
+        }
+        busy_ = false;
+        return done_;
+    }
+
+    void layOutRest() override
+    {
+        if (busy_)
+            throw std::logic_error("report layout resumed from within its own step");
+        layOutFor(-1);
+    }
+
+private:
+    void start()
+    {
+        started_ = true;
         const int columns = main_->fieldNames().size();
         distinctColumns_ = distinctColumns();
         reportTotals_.reset(columns, distinctColumns_, links_.size());
@@ -107,36 +171,65 @@ public:
         openRows_.assign(groups_.size(), std::nullopt);
         for (Totals &t : groupTotals_)
             t.reset(columns, distinctColumns_, links_.size());
-
-        const std::vector<int> order = rowOrder();
-        startPage(true);
-        // Rows are copies (sharing their values): a dataset's row reference does not last.
-        std::optional<QList<QVariant>> previous;
-        for (size_t k = 0; k < order.size(); ++k) {
-            const QList<QVariant> row = main_->visibleRow(order[k]);
-            const int changed = previous ? firstChangedGroup(*previous, row) : 0;
-            if (previous)
-                for (int level = int(groups_.size()) - 1; level >= changed; --level)
-                    closeGroup(level, *previous);
-            // The footers that follow this row stay on its page.
-            const int closing = k + 1 < order.size() ? firstChangedGroup(row, main_->visibleRow(order[k + 1])) : 0;
-            openGroups(changed, row, footersHeight(closing));
-            std::vector<int> linkedRows;
-            for (size_t i = 0; i < links_.size(); ++i)
-                linkedRows.push_back(linkedRow(int(i), row));
-            reportTotals_.add(row, linkedRows);
-            for (Totals &t : groupTotals_)
-                t.add(row, linkedRows);
-            breakUnlessFits(detailHeight() + footersHeight(closing));
-            place(report_.band(ReportBand::Detail), &row, -1);
-            previous = row;
+        rowCount_ = main_->recordCount();
+        order_ = rowOrder();
+        if (rowCount_ > 0) {
+            firstRow_ = main_->visibleRow(0);
+            coming_ = main_->visibleRow(rowAt(0));
         }
-        if (previous)
+        startPage(true);
+    }
+
+    int rowAt(int k) const { return order_.empty() ? k : order_[size_t(k)]; }
+
+    void layOutRow()
+    {
+        const QList<QVariant> row = std::move(coming_);
+        const bool last = next_ + 1 >= rowCount_;
+        coming_ = last ? QList<QVariant>() : main_->visibleRow(rowAt(next_ + 1));
+        const int changed = previous_ ? firstChangedGroup(*previous_, row) : 0;
+        if (previous_)
+            for (int level = int(groups_.size()) - 1; level >= changed; --level)
+                closeGroup(level, *previous_);
+        // The footers that follow this row stay on its page.
+        const int closing = last ? 0 : firstChangedGroup(row, coming_);
+        openGroups(changed, row, footersHeight(closing));
+        std::vector<int> linkedRows;
+        for (size_t i = 0; i < links_.size(); ++i)
+            linkedRows.push_back(linkedRow(int(i), row));
+        reportTotals_.add(row, linkedRows);
+        for (Totals &t : groupTotals_)
+            t.add(row, linkedRows);
+        breakUnlessFits(detailHeight() + footersHeight(closing));
+        place(report_.band(ReportBand::Detail), &row, -1);
+        previous_ = row;
+        ++next_;
+    }
+
+    void finish()
+    {
+        if (previous_)
             for (int level = int(groups_.size()) - 1; level >= 0; --level)
-                closeGroup(level, *previous);
-        place(report_.band(ReportBand::Summary), previous ? &*previous : nullptr, -1);
+                closeGroup(level, *previous_);
+        place(report_.band(ReportBand::Summary), previous_ ? &*previous_ : nullptr, -1);
         endPage();
-        return result_;
+        done_ = true;
+    }
+
+    // Every template the layout will use is read before the first page, so that a mistake in
+    // one is raised before anything is shown: those of the bands printed on every report,
+    // and, when there are rows, of all.
+    void compileTemplates()
+    {
+        const bool rows = main_->recordCount() > 0;
+        for (const ReportBand &band : report_.bands) {
+            const bool always = band.kind == ReportBand::Title || band.kind == ReportBand::PageHeader
+                                || band.kind == ReportBand::PageFooter || band.kind == ReportBand::Summary;
+            if (always || rows)
+                for (const ReportElement &element : band.elements)
+                    if (element.kind == ReportElement::Text)
+                        compiled(element);
+        }
     }
 
 private:
@@ -157,8 +250,11 @@ private:
             return link;
         const int key = link.other->columnIndex(definition.key);
         // Two rows with one key: the first is the linked one.
-        for (int i = link.other->recordCount() - 1; i >= 0; --i)
+        for (int i = link.other->recordCount() - 1; i >= 0; --i) {
             link.rows.insert(LinkKey(link.other->visibleRow(i)[key]), i);
+            if (i % RowsBetweenAnswers == 0)
+                KeepAnswering();
+        }
         return link;
     }
 
@@ -185,26 +281,65 @@ private:
         return it.value();
     }
 
+    QList<QVariant> groupKeys(const QList<QVariant> &row) const
+    {
+        QList<QVariant> keys;
+        keys.reserve(qsizetype(groupIndex_.size()));
+        for (int c : groupIndex_)
+            keys << row[c];
+        return keys;
+    }
+
+    // Rows of one group must follow each other, whatever order they were written in. They
+    // usually come in group order: one pass sees that, and the order is then the rows' own
+    // (empty). Otherwise they are sorted on the ranks of their group values, read once.
     std::vector<int> rowOrder() const
     {
-        std::vector<int> order(main_->recordCount());
+        if (groupIndex_.empty() || inGroupOrder())
+            return {};
+        const size_t levels = groupIndex_.size();
+        std::vector<std::map<QVariant, int, ValueLess>> values(levels);
+        std::vector<std::map<QVariant, int, ValueLess>::iterator> places(size_t(rowCount_) * levels);
+        for (int i = 0; i < rowCount_; ++i) {
+            const QList<QVariant> &row = main_->visibleRow(i);
+            for (size_t l = 0; l < levels; ++l)
+                places[size_t(i) * levels + l] = values[l].emplace(row[groupIndex_[l]], 0).first;
+            if (i % RowsBetweenAnswers == 0)
+                KeepAnswering();
+        }
+        for (auto &level : values) {
+            int rank = 0;
+            for (auto &[value, r] : level)
+                r = rank++;
+        }
+        std::vector<int> ranks(places.size());
+        for (size_t i = 0; i < places.size(); ++i)
+            ranks[i] = places[i]->second;
+        places = {};
+        std::vector<int> order(static_cast<size_t>(rowCount_));
         std::iota(order.begin(), order.end(), 0);
-        if (groupIndex_.empty())
-            return order;
-        // Rows of one group must follow each other, whatever order they were written in.
-        std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
-            const QList<QVariant> &ra = main_->visibleRow(a);
-            const QList<QVariant> &rb = main_->visibleRow(b);
-            for (int c : groupIndex_) {
-                const QPartialOrdering o = QVariant::compare(ra[c], rb[c]);
-                if (o == QPartialOrdering::Less)
-                    return true;
-                if (o == QPartialOrdering::Greater)
-                    return false;
-            }
-            return false;
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return std::lexicographical_compare(ranks.begin() + ptrdiff_t(size_t(a) * levels),
+                                                ranks.begin() + ptrdiff_t(size_t(a + 1) * levels),
+                                                ranks.begin() + ptrdiff_t(size_t(b) * levels),
+                                                ranks.begin() + ptrdiff_t(size_t(b + 1) * levels));
         });
+        KeepAnswering();
         return order;
+    }
+
+    bool inGroupOrder() const
+    {
+        QList<QVariant> before;
+        for (int i = 0; i < rowCount_; ++i) {
+            QList<QVariant> keys = groupKeys(main_->visibleRow(i));
+            if (i > 0 && KeysLess(keys, before))
+                return false;
+            before = std::move(keys);
+            if (i % RowsBetweenAnswers == 0)
+                KeepAnswering();
+        }
+        return true;
     }
 
     int firstChangedGroup(const QList<QVariant> &before, const QList<QVariant> &row) const
@@ -274,7 +409,7 @@ private:
     void startPage(bool first)
     {
         KeepAnswering(); // a long report takes seconds to lay out
-        result_.pages.emplace_back();
+        page_.ops.clear();
         y_ = 0;
         if (first)
             place(report_.band(ReportBand::Title), nullptr, -1);
@@ -288,13 +423,7 @@ private:
         bodyTop_ = y_;
     }
 
-    const QList<QVariant> *firstRowOrNull()
-    {
-        if (main_->recordCount() == 0)
-            return nullptr;
-        firstRow_ = main_->visibleRow(0);
-        return &firstRow_;
-    }
+    const QList<QVariant> *firstRowOrNull() const { return firstRow_ ? &*firstRow_ : nullptr; }
 
     void endPage()
     {
@@ -302,6 +431,7 @@ private:
             y_ = bodyBottom();
             emitBand(*footer, nullptr, -1);
         }
+        result_.addPage(page_);
     }
 
     void newPage()
@@ -321,7 +451,6 @@ private:
 
     void emitBand(const ReportBand &band, const QList<QVariant> *row, int level)
     {
-        RenderedPage &page = result_.pages.back();
         for (const ReportElement &e : band.elements) {
             DrawOp op;
             op.kind = e.kind;
@@ -336,7 +465,7 @@ private:
             op.fill = e.fill;
             if (e.kind == ReportElement::Text)
                 expand(e, band, row, level, op);
-            page.ops.push_back(op);
+            page_.ops.push_back(std::move(op));
         }
         y_ += band.height;
     }
@@ -532,7 +661,7 @@ private:
         case Segment::Literal:
             return s.text;
         case Segment::Page:
-            return QString::number(result_.pages.size());
+            return QString::number(result_.pageCount() + 1); // this page is stored when finished
         case Segment::Pages:
             return PagesToken;
         case Segment::Date:
@@ -574,15 +703,25 @@ private:
         return s.format.isEmpty() ? main_->displayTextOf(s.text, v) : FormatValue(v, s.format);
     }
 
-    const ReportDefinition &report_;
-    const DataConnections &connections_;
+    const ReportDefinition report_;
+    const DataConnections connections_;
     PageMargins margins_;
     QDateTime printedAt_;
     const ClientDataset *main_ = nullptr;
     QStringList groups_;
     std::vector<int> groupIndex_;
-    std::vector<std::optional<QList<QVariant>>> openRows_;
-    QList<QVariant> firstRow_;
+    // Copies, not references: a dataset's row may be read again from its store later.
+    std::vector<std::optional<QList<QVariant>>> openRows_; // each open group's first row
+    std::optional<QList<QVariant>> previous_;
+    QList<QVariant> coming_; // the row after this one
+    std::optional<QList<QVariant>> firstRow_;
+    std::vector<int> order_; // empty: the rows' own order
+    int rowCount_ = 0;
+    int next_ = 0; // the next row to lay out, in order_
+    bool started_ = false;
+    bool done_ = false;
+    bool busy_ = false;
+    RenderedPage page_; // the page being laid out
     std::vector<Link> links_;
     std::vector<int> distinctColumns_;
     Totals reportTotals_;
@@ -599,5 +738,16 @@ private:
 RenderedReport LayOutReport(const ReportDefinition &report, const DataConnections &connections,
                             const PageMargins &margins, const QDateTime &printedAt)
 {
-    return Layouter(report, connections, margins, printedAt).run();
+    Layouter layouter(report, connections, margins, printedAt);
+    layouter.layOutRest();
+    return layouter.result();
+}
+
+RenderedReport StartLayout(const ReportDefinition &report, const DataConnections &connections,
+                           const PageMargins &margins, const QDateTime &printedAt)
+{
+    auto layouter = std::make_shared<Layouter>(report, connections, margins, printedAt);
+    RenderedReport pending = layouter->result();
+    pending.setPending(layouter);
+    return pending;
 }

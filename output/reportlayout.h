@@ -1,45 +1,14 @@
 #pragma once
 // Lays a report out on pages: bands placed down the page, groups broken on their column,
-// headers repeated on each page, totals per group and per report. The result is a list
-// of pages of drawing operations in millimetres, painted later on a printer, a PDF or
-// the preview.
+// headers repeated on each page, totals per group and per report. Each page goes to the
+// report's page store as soon as it is finished; the layout keeps copies of the few rows
+// it needs later (the previous, the next, each open group's first), never references.
 #include "data/clientdataset.h"
+#include "output/renderedreport.h"
 #include "output/reportproject.h"
 
 #include <QDateTime>
 #include <QMap>
-#include <QRectF>
-#include <QSizeF>
-
-#include <vector>
-
-struct DrawOp {
-    ReportElement::Kind kind = ReportElement::Text;
-    QRectF rect; // millimetres from the paper's top-left corner
-    QString text;
-    QString family;
-    double size = 8;
-    bool bold = false;
-    bool italic = false;
-    Qt::Alignment align = Qt::AlignLeft;
-    bool wrap = false;
-    bool border = false;
-    QColor fill;
-    // The part of `text` shortened first when it does not fit its field; none: the end.
-    int elideFrom = -1;
-    int elideLength = 0;
-};
-
-struct RenderedPage {
-    std::vector<DrawOp> ops;
-};
-
-struct RenderedReport {
-    QString name;
-    bool landscape = false;
-    QSizeF paper; // millimetres
-    std::vector<RenderedPage> pages;
-};
 
 struct PageMargins {
     double left = 5, top = 2, right = 5, bottom = 2; // millimetres
@@ -51,6 +20,12 @@ using DataConnections = QMap<QString, const ClientDataset *>;
 // Raises ReportProjectError for a layout that names an unknown connection or column.
 RenderedReport LayOutReport(const ReportDefinition &report, const DataConnections &connections,
                             const PageMargins &margins, const QDateTime &printedAt);
+// The same layout in steps (RenderedReport::layOutMore, layOutAll): the report's templates are
+// checked here, with the same errors, and no page is laid out yet. The definition and the
+// connections are copied; the datasets must stay open and unchanged until the report is
+// complete or dropped.
+RenderedReport StartLayout(const ReportDefinition &report, const DataConnections &connections,
+                           const PageMargins &margins, const QDateTime &printedAt);
 
 // "{pages}" is known only once the whole report is laid out: resolved while painting.
 extern const QString PagesToken;

@@ -13,7 +13,9 @@
 #include <QSaveFile>
 #include <QTextOption>
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -56,54 +58,116 @@ QString FittedText(const QFontMetricsF &metrics, const DrawOp &op, const QString
     return metrics.elidedText(whole, Qt::ElideRight, width);
 }
 
-void PaintOp(QPainter &painter, const DrawOp &op, double dotsPerMm, const QString &pages)
-{
-    const QRectF rect = ToDevice(op.rect, dotsPerMm);
-    switch (op.kind) {
-    case ReportElement::Line:
-        painter.setPen(QPen(Qt::black, std::max(1.0, 0.2 * dotsPerMm)));
-        painter.drawLine(rect.topLeft(), QPointF(rect.right(), rect.top()));
-        return;
-    case ReportElement::Box:
-        painter.setPen(op.border ? QPen(Qt::black, std::max(1.0, 0.2 * dotsPerMm)) : Qt::NoPen);
-        painter.setBrush(op.fill.isValid() ? QBrush(op.fill) : Qt::NoBrush);
-        painter.drawRect(rect);
-        return;
-    case ReportElement::Text:
-        break;
+// Paints operations one after another, telling the painter only what changes: a PDF page
+// then gets one font selection per change of font, not one per text, and the metrics of
+// each font are made once.
+class OpPainter {
+public:
+    OpPainter(QPainter &painter, double dotsPerMm, const QString &pages)
+        : painter_(painter), dotsPerMm_(dotsPerMm), pages_(pages), linePen_(Qt::black, std::max(1.0, 0.2 * dotsPerMm))
+    {
     }
-    if (op.fill.isValid())
-        painter.fillRect(rect, op.fill);
-    if (op.border) {
-        painter.setPen(QPen(Qt::black, std::max(1.0, 0.2 * dotsPerMm)));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(rect);
+
+    void paint(const DrawOp &op)
+    {
+        const QRectF rect = ToDevice(op.rect, dotsPerMm_);
+        switch (op.kind) {
+        case ReportElement::Line:
+            usePen(Pen::Line);
+            painter_.drawLine(rect.topLeft(), QPointF(rect.right(), rect.top()));
+            return;
+        case ReportElement::Box:
+            usePen(op.border ? Pen::Line : Pen::None);
+            painter_.setBrush(op.fill.isValid() ? QBrush(op.fill) : Qt::NoBrush);
+            painter_.drawRect(rect);
+            return;
+        case ReportElement::Text:
+            break;
+        }
+        if (op.fill.isValid())
+            painter_.fillRect(rect, op.fill);
+        if (op.border) {
+            usePen(Pen::Line);
+            painter_.setBrush(Qt::NoBrush);
+            painter_.drawRect(rect);
+        }
+        const QFontMetricsF &metrics = useFont(op);
+        usePen(Pen::Text);
+        QTextOption option(op.align | (op.wrap ? Qt::AlignTop : Qt::AlignVCenter));
+        option.setWrapMode(op.wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+        if (!op.wrap) {
+            painter_.drawText(rect, FittedText(metrics, op, pages_, rect.width()), option);
+            return;
+        }
+        const QString text = WithPages(op.text, pages_);
+        // Wrapped texts longer than their field are clipped to it. A clip costs every text a
+        // path and two state changes in a PDF page, so only a text that does not fit gets one.
+        if (FitsIn(metrics, rect, text, op.wrap)) {
+            painter_.drawText(rect, text, option);
+            return;
+        }
+        painter_.save();
+        painter_.setClipRect(rect);
+        painter_.drawText(rect, text, option);
+        painter_.restore();
     }
-    QFont font(op.family);
-    font.setPointSizeF(op.size);
-    font.setBold(op.bold);
-    font.setItalic(op.italic);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    QTextOption option(op.align | (op.wrap ? Qt::AlignTop : Qt::AlignVCenter));
-    option.setWrapMode(op.wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
-    const QFontMetricsF metrics(painter.font(), painter.device());
-    if (!op.wrap) {
-        painter.drawText(rect, FittedText(metrics, op, pages, rect.width()), option);
-        return;
+
+private:
+    enum class Pen { Unset, Text, Line, None };
+    struct Font {
+        QString family;
+        double size;
+        bool bold, italic;
+        QFont font;
+        QFontMetricsF metrics;
+    };
+
+    void usePen(Pen pen)
+    {
+        if (pen == pen_)
+            return;
+        pen_ = pen;
+        if (pen == Pen::Text)
+            painter_.setPen(Qt::black);
+        else if (pen == Pen::Line)
+            painter_.setPen(linePen_);
+        else
+            painter_.setPen(Qt::NoPen);
     }
-    const QString text = WithPages(op.text, pages);
-    // Wrapped texts longer than their field are clipped to it. A clip costs every text a
-    // path and two state changes in a PDF page, so only a text that does not fit gets one.
-    if (FitsIn(metrics, rect, text, op.wrap)) {
-        painter.drawText(rect, text, option);
-        return;
+
+    const QFontMetricsF &useFont(const DrawOp &op)
+    {
+        auto same = [&op](const Font &f) {
+            return f.size == op.size && f.bold == op.bold && f.italic == op.italic && f.family == op.family;
+        };
+        if (current_ >= 0 && same(fonts_[size_t(current_)]))
+            return fonts_[size_t(current_)].metrics;
+        auto it = std::find_if(fonts_.begin(), fonts_.end(), same);
+        if (it == fonts_.end()) {
+            QFont font(op.family);
+            font.setPointSizeF(op.size);
+            font.setBold(op.bold);
+            font.setItalic(op.italic);
+            painter_.setFont(font);
+            // The painter's font, resolved for its device, is the one drawn and measured.
+            fonts_.push_back({op.family, op.size, op.bold, op.italic, painter_.font(),
+                              QFontMetricsF(painter_.font(), painter_.device())});
+            it = fonts_.end() - 1;
+        } else {
+            painter_.setFont(it->font);
+        }
+        current_ = int(it - fonts_.begin());
+        return it->metrics;
     }
-    painter.save();
-    painter.setClipRect(rect);
-    painter.drawText(rect, text, option);
-    painter.restore();
-}
+
+    QPainter &painter_;
+    double dotsPerMm_;
+    QString pages_;
+    QPen linePen_;
+    Pen pen_ = Pen::Unset;
+    std::vector<Font> fonts_;
+    int current_ = -1;
+};
 
 } // namespace
 
@@ -114,16 +178,25 @@ void SetUpPage(const RenderedReport &report, QPagedPaintDevice &device)
                                      QMarginsF(0, 0, 0, 0)));
 }
 
+void PaintPage(QPainter &painter, const RenderedPage &page, double dotsPerMm, const QString &pages)
+{
+    OpPainter ops(painter, dotsPerMm, pages);
+    for (const DrawOp &op : page.ops)
+        ops.paint(op);
+}
+
 void PaintReport(const RenderedReport &report, QPagedPaintDevice &device, QPainter &painter)
 {
+    report.layOutAll();
     const double dotsPerMm = device.logicalDpiX() / 25.4;
-    const QString pages = QString::number(report.pages.size());
-    for (size_t i = 0; i < report.pages.size(); ++i) {
+    // One painter state for the whole report: the painter keeps it from page to page.
+    OpPainter ops(painter, dotsPerMm, QString::number(report.pageCount()));
+    for (int i = 0; i < report.pageCount(); ++i) {
         if (i > 0)
             device.newPage();
         KeepAnswering();
-        for (const DrawOp &op : report.pages[i].ops)
-            PaintOp(painter, op, dotsPerMm, pages);
+        for (const DrawOp &op : report.page(i).ops) // decoded, painted, dropped
+            ops.paint(op);
     }
 }
 

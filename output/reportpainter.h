@@ -7,8 +7,11 @@ class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
 
-// Paints every page; the device must already have the report's paper and orientation.
+// Paints every page, one at a time as read from the report's page store, after laying out
+// what is left of it; the device must already have the report's paper and orientation.
 void PaintReport(const RenderedReport &report, QPagedPaintDevice &device, QPainter &painter);
+// Paints one page at dotsPerMm; "{pages}" becomes `pages`.
+void PaintPage(QPainter &painter, const RenderedPage &page, double dotsPerMm, const QString &pages);
 // Sets the device's page layout to the report's paper (A4) and orientation, without margins:
 // the layout already placed everything inside its own margins.
 void SetUpPage(const RenderedReport &report, QPagedPaintDevice &device);

@@ -107,6 +107,13 @@ const ReportProject &ReportModule::project()
 
 RenderedReport ReportModule::LayOut(const QString &name)
 {
+    const RenderedReport report = StartLayout(name);
+    report.layOutAll();
+    return report;
+}
+
+RenderedReport ReportModule::StartLayout(const QString &name)
+{
     const ReportDefinition *report = project().report(name);
     if (!report)
         return RenderedReport();
@@ -121,14 +128,16 @@ RenderedReport ReportModule::LayOut(const QString &name)
         if (ClientDataset *dataset = const_cast<ClientDataset *>(connections.value(name));
             dataset && !dataset->active() && !dataset->commandText().isEmpty())
             dataset->open();
-    return LayOutReport(*report, connections, rvstm1.margins(), Now());
+    return ::StartLayout(*report, connections, rvstm1.margins(), Now());
 }
 
 void ReportModule::RunReport(const QString &name)
 {
     if (!project().report(name))
         return;
-    const RenderedReport report = LayOut(name);
+    // Laid out only once the output is chosen, so that the preview shows its first page at
+    // once; a mistake in the report's templates is still raised before the choice.
+    const RenderedReport report = StartLayout(name);
     const OutputChoice choice = chooseOutput(name);
     switch (choice.kind) {
     case OutputChoice::Cancel:

@@ -64,7 +64,9 @@ public:
     // on first use; a missing or unreadable file raises an error that names it.
     void RunReport(const QString &name);
 
-    // Seams for scripted runs and tests; the defaults are the dialogs.
+    // Seams for scripted runs and tests; the defaults are the dialogs. The preview is given
+    // the report still being laid out: it shows the first page at once and lays out the
+    // rest while the user reads (RenderedReport::layOutMore, layOutAll).
     std::function<OutputChoice(const QString &report)> chooseOutput;
     std::function<void(const RenderedReport &)> showPreview;
     // When set, printer output is written to this PDF file instead.
@@ -73,6 +75,9 @@ public:
     const ReportProject &project();
     // The report laid out with the current data, as RunReport would show it.
     RenderedReport LayOut(const QString &name);
+    // The same, to be laid out in steps (RenderedReport::layOutMore): its templates are
+    // checked, its datasets opened, no page laid out yet.
+    RenderedReport StartLayout(const QString &name);
 
 private:
     void Print(const RenderedReport &report);

@@ -1,32 +1,40 @@
-// What start-up sets up for the whole program: Qt's own texts in Portuguese.
+// What start-up sets up for the whole program: Qt's own texts in Portuguese, and the report
+// preview's controls in Portuguese.
 #include "app/startup.h"
+#include "output/reportpreview.h"
+#include "output/rm.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QPrintPreviewDialog>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
-#include <QToolBar>
 
 class TestStartup : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // The report preview is Qt's: its tool bar speaks the user's language.
+    // The report preview is the engine's own: its controls speak the user's language.
     void printPreviewInPortuguese()
     {
         InstallQtTranslations(*qApp);
-        QPrintPreviewDialog preview;
+        RenderedReport report;
+        report.paper = QSizeF(297, 210);
+        report.addPage(RenderedPage());
+        report.addPage(RenderedPage());
+        ReportSystemSettings settings;
+        ReportPreview preview(report, settings);
         QStringList texts;
-        for (const QToolBar *bar : preview.findChildren<QToolBar *>())
-            for (const QAction *action : bar->actions())
-                if (!action->isSeparator())
-                    texts << action->text();
-        for (const QString english : {"Fit width", "Fit page", "Zoom out", "Zoom in", "Portrait", "Landscape",
-                                      "First page", "Previous page", "Next page", "Last page", "Page setup", "Print"})
+        for (const QPushButton *button : preview.findChildren<QPushButton *>())
+            texts << button->text();
+        for (const QString english : {"First page", "Previous page", "Next page", "Last page", "Print", "Close"})
             QVERIFY2(!texts.contains(english), qPrintable(english));
-        for (const QString portuguese : {"Ajustar à largura", "Reduzir", "Ampliar", "Próxima página", "Imprimir"})
+        for (const QString portuguese :
+             {"Primeira página", "Página anterior", "Próxima página", "Última página", "Imprimir", "Fechar"})
             QVERIFY2(texts.contains(portuguese), qPrintable(texts.join(" | ")));
-        QCOMPARE(preview.windowTitle(), QString("Visualizar impressão"));
+        QCOMPARE(preview.findChild<QLabel *>("Pagina")->text(), QString("Página 1 de 2"));
+        QCOMPARE(preview.findChild<QComboBox *>("Zoom")->currentText(), QString("100 %"));
+        QCOMPARE(preview.windowTitle(), QString("Visualizar relatório"));
     }
 };
 

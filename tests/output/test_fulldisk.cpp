@@ -66,7 +66,7 @@ private Q_SLOTS:
         QTest::newRow("PDF") << "lista.pdf" << std::function<void(const QString &)>([](const QString &path) {
             RenderedReport report;
             report.paper = QSizeF(210, 297);
-            report.pages.resize(1);
+            report.addPage(RenderedPage());
             WriteReportPdf(report, path, "Lista");
         });
         QTest::newRow("workbook") << "lista.xlsx" << std::function<void(const QString &)>([](const QString &path) {

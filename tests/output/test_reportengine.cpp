@@ -2,6 +2,7 @@
 #include "data/connections.h"
 #include "data/datamodule.h"
 #include "output/reportlayout.h"
+#include "output/reportpreview.h"
 #include "output/rm.h"
 #include "platform/paths.h"
 #include "tests/support/testdb.h"
@@ -9,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -85,20 +88,20 @@ private Q_SLOTS:
             LayOutReport(*project.report("Lista"), connections, PageMargins{10, 10, 10, 10}, QDateTime());
 
         // Body 277 mm less the 10 mm page footer: 26 bands a page, title and page header included.
-        QCOMPARE(report.pages.size(), size_t(3));
-        const QStringList first = Texts(report.pages[0]);
+        QCOMPARE(report.pageCount(), 3);
+        const QStringList first = Texts(report.page(0));
         QCOMPARE(first.mid(0, 4), QStringList({"Título só na primeira página", "Cabeçalho Data Pedido", "Grupo A",
                                                "Cliente 3"}));
         QCOMPARE(first.last(), QString("Página 1 de N"));
-        const QStringList second = Texts(report.pages[1]);
+        const QStringList second = Texts(report.page(1));
         QVERIFY(!second.contains("Título só na primeira página"));
         QCOMPARE(second[0], QString("Cabeçalho Data Pedido"));
         // The open group's header is repeated at the top of the next page.
         QVERIFY(second[1].startsWith("Grupo "));
 
         QStringList all;
-        for (const RenderedPage &page : report.pages)
-            all += Texts(page);
+        for (int i = 0; i < report.pageCount(); ++i)
+            all += Texts(report.page(i));
         QVERIFY(all.contains("Total A: 15 360,00")); // 3 + 6 + ... + 45
         QVERIFY(all.contains("Total B: 15 330,00")); // 1 + 4 + ... + 43
         QVERIFY(all.contains("Total C: 15 345,00"));
@@ -109,8 +112,8 @@ private Q_SLOTS:
         QVERIFY(all.indexOf("Total A: 15 360,00") < all.indexOf("Cliente 1"));
 
         // No group header is left alone at the foot of a page.
-        for (const RenderedPage &page : report.pages) {
-            const QStringList texts = Texts(page);
+        for (int i = 0; i < report.pageCount(); ++i) {
+            const QStringList texts = Texts(report.page(i));
             const int last = texts.size() - 2; // before the page footer
             QVERIFY2(!texts[last].startsWith("Grupo "), qPrintable(texts.join(" | ")));
         }
@@ -169,10 +172,10 @@ end
 )").arg(detail).arg(footer);
         const RenderedReport report = LayOutReport(*ReportProject::parse(project, "teste").report("Grupos"),
                                                    {{"RvDSListPed", &dm->ListPed}}, PageMargins{}, QDateTime());
-        QVERIFY(report.pages.size() > 10);
+        QVERIFY(report.pageCount() > 10);
         int rows = 0;
-        for (const RenderedPage &page : report.pages) {
-            const QStringList texts = Texts(page);
+        for (int p = 0; p < report.pageCount(); ++p) {
+            const QStringList texts = Texts(report.page(p));
             const auto rowOf = [&](const QString &group, int from, int to) {
                 for (int i = from; i < to; ++i)
                     if (texts[i].startsWith("Linha " + group + "/"))
@@ -192,14 +195,53 @@ end
         QCOMPARE(rows, code);
     }
 
+    // 100,000 rows, about 4,000 pages: the preview shows page 1 after its first step of
+    // layout, with "…" for the count, and the count once the rest is laid out behind it; the
+    // pages laid out in steps are those of a layout in one go.
+    void previewShowsFirstPageBeforeTheLayoutEnds()
+    {
+        std::vector<QList<QVariant>> rows;
+        for (int i = 0; i < 100000; ++i)
+            rows.push_back({QString("ATENDENTE %1").arg(i / 20000), QString("Cliente %1").arg(i), i % 100,
+                            "Data Pedido"});
+        dm->ListPed.openWithRows({"ATENDENTE", "CLIENTE", "PRECO_FINAL", "OBSERVACAO"}, rows);
+        const ReportProject project = ReportProject::parse(Project, "teste");
+        const ReportDefinition &report = *project.report("Lista");
+        const DataConnections connections = {{"RvDSListPed", &dm->ListPed}};
+        const RenderedReport steps = StartLayout(report, connections, PageMargins{}, QDateTime());
+        QCOMPARE(steps.pageCount(), 0);
+        ReportSystemSettings settings;
+        ReportPreview preview(steps, settings);
+        preview.show();
+        const QLabel *label = preview.findChild<QLabel *>("Pagina");
+        while (steps.pageCount() == 0)
+            QCoreApplication::processEvents(); // one step of the layout at a time
+        QCOMPARE(label->text(), QString("Página 1 de …"));
+        QVERIFY(!steps.complete());
+        QVERIFY(!preview.findChild<QPushButton *>("Imprimir")->isEnabled());
+        QVERIFY(QTest::qWaitFor([&] { return steps.complete(); }, 120000));
+        const RenderedReport whole = LayOutReport(report, connections, PageMargins{}, QDateTime());
+        QVERIFY(whole.pageCount() > 3000);
+        QCOMPARE(steps.pageCount(), whole.pageCount());
+        QCOMPARE(label->text(), QString("Página 1 de %1").arg(whole.pageCount()));
+        for (int page : {0, 1, whole.pageCount() / 2, whole.pageCount() - 1})
+            QCOMPARE(Texts(steps.page(page)), Texts(whole.page(page)));
+        QTest::mouseClick(preview.findChild<QPushButton *>("UltimaPagina"), Qt::LeftButton);
+        QCOMPARE(preview.currentPage(), whole.pageCount() - 1);
+        QCOMPARE(label->text(), QString("Página %1 de %1").arg(whole.pageCount()));
+        QTest::mouseClick(preview.findChild<QPushButton *>("PaginaAnterior"), Qt::LeftButton);
+        QCOMPARE(preview.currentPage(), whole.pageCount() - 2);
+        dm->ListPed.close();
+    }
+
     void emptyDatasetStillPrintsItsHeaderAndTotals()
     {
         dm->ListPed.open();
         const ReportProject project = ReportProject::parse(Project, "teste");
         const RenderedReport report = LayOutReport(*project.report("Lista"), {{"RvDSListPed", &dm->ListPed}},
                                                    PageMargins{}, QDateTime());
-        QCOMPARE(report.pages.size(), size_t(1));
-        QVERIFY(Texts(report.pages[0]).contains("Geral: 0 0,00"));
+        QCOMPARE(report.pageCount(), 1);
+        QVERIFY(Texts(report.page(0)).contains("Geral: 0 0,00"));
     }
 
     void projectMistakesNameTheLine()
