@@ -137,6 +137,9 @@ void DataModule::GiveNextKey(ClientDataset &dataset, KeyCounter &counter, const 
     }
     counter.lastGiven = LastKeyValue + 1;
     dataset.setValue(field, counter.lastGiven);
+    counter.recent.push_back(counter.lastGiven);
+    while (counter.recent.size() > 64)
+        counter.recent.pop_front();
 }
 
 ApplyErrorAction DataModule::RetryOnTakenKey(ClientDataset &dataset, KeyCounter &counter, const QString &field,
@@ -154,6 +157,7 @@ ApplyErrorAction DataModule::RetryOnTakenKey(ClientDataset &dataset, KeyCounter 
     if (counter.lastGiven <= highestGiven) {
         counter.lastGiven = highestGiven + 1;
         dataset.setValue(field, counter.lastGiven);
+        counter.recent.push_back(counter.lastGiven);
     }
     // Another workstation took the key: the fresh maximum gives a new one. The same key
     // again means the conflict is not about the key.
@@ -198,8 +202,8 @@ ApplyErrorAction DataModule::FeConvRefused(ClientDataset &row, const DatabaseErr
 {
     if (IsConnectionLost(error.message()))
         return ApplyErrorAction::Raise;
-    // Only a key this counter gave is taken again; any other refusal is the row's own.
-    if (IsDuplicateKeyError(error) && feConvKeys_.known && row.integer("CODIGO") == feConvKeys_.lastGiven
+    // Only a key this counter gave is taken again (any of a block's); any other refusal is the row's own.
+    if (IsDuplicateKeyError(error) && feConvKeys_.known && feConvKeys_.gave(row.integer("CODIGO"))
         && RetryOnTakenKey(row, feConvKeys_, QStringLiteral("CODIGO"), error) == ApplyErrorAction::Retry)
         return ApplyErrorAction::Retry;
     const SourceRow source = FeConvSource(row.recNo());

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <deque>
 #include <functional>
 // The data module DM: the two connections, the cached datasets of the reports and the
@@ -111,6 +112,9 @@ private:
         bool guarded = true; // an unreadable maximum counts as 0
         bool known = false;  // the maximum was read while the dataset is open
         int lastGiven = 0;
+        // The last keys given, of rows that may still be on their way to the server.
+        std::deque<int> recent;
+        bool gave(int key) const { return std::find(recent.begin(), recent.end(), key) != recent.end(); }
     };
     void GiveNextKey(ClientDataset &dataset, KeyCounter &counter, const QString &field);
     ApplyErrorAction RetryOnTakenKey(ClientDataset &dataset, KeyCounter &counter, const QString &field,
