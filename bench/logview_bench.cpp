@@ -1,0 +1,132 @@
+// What the window's log costs over a long build: appends the lines of an order list of
+// ORDERS orders (a rule line and an order line each, as the build writes them) to the log
+// view the way Form1::flushProgress does, a batch at a time between message passes, and
+// prints the growth of the resident memory and the longest pause of one batch.
+//
+//   korvinet-logview-bench [plain|log] [ORDERS] [BATCH]
+//
+// plain: a QPlainTextEdit (the view the window had before LogView); log: LogView.
+// BATCH 0 (the default) takes a batch every 30 ms of producing lines, as the window does;
+// a number takes that many lines a batch.
+#include "app/logview.h"
+#include "app/widgets.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QStringList>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A field of /proc/self/status in kB (VmRSS, VmHWM).
+long StatusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+QString OrderLine(int order)
+{
+    return QStringLiteral("-> Pedido: 01.%1 - CLIENTE NOME SOBRENOME %2 - R$ 123,45")
+        .arg(order, 6, 10, QLatin1Char('0'))
+        .arg(order % 977);
+}
+
+struct Figures {
+    qint64 longestAppendMs = 0;
+    qint64 longestPassMs = 0; // the append and the message pass after it
+    qint64 totalMs = 0;
+    int batches = 0;
+    int passesOver16Ms = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const bool plain = args.value(1, QStringLiteral("log")) == u"plain";
+    const int orders = args.value(2, QStringLiteral("800000")).toInt();
+    const int batchLines = args.value(3, QStringLiteral("0")).toInt();
+    const QString rule(56, u'-');
+
+    std::unique_ptr<QWidget> view;
+    std::function<void(const QStringList &)> append;
+    std::function<qsizetype()> textSize;
+    if (plain) {
+        auto *edit = new QPlainTextEdit;
+        edit->setReadOnly(true);
+        edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+        view.reset(edit);
+        append = [edit](const QStringList &lines) { edit->appendPlainText(lines.join(u'\n')); };
+        textSize = [edit] { return edit->toPlainText().size(); };
+    } else {
+        auto *log = new LogView;
+        view.reset(log);
+        append = [log](const QStringList &lines) { log->appendLines(lines); };
+        textSize = [log] { return log->toPlainText().size(); };
+    }
+    view->setFont(TextViewFont(13));
+    view->setGeometry(219, 28, 414, 514);
+    view->show();
+    QApplication::processEvents();
+    const long rssBefore = StatusKb("VmRSS");
+
+    Figures figures;
+    QStringList pending;
+    QElapsedTimer total;
+    QElapsedTimer sinceFlush;
+    total.start();
+    sinceFlush.start();
+    const auto flush = [&] {
+        QElapsedTimer pause;
+        pause.start();
+        append(pending);
+        pending.clear();
+        figures.longestAppendMs = std::max(figures.longestAppendMs, pause.elapsed());
+        QApplication::processEvents();
+        figures.longestPassMs = std::max(figures.longestPassMs, pause.elapsed());
+        if (pause.elapsed() > 16)
+            ++figures.passesOver16Ms;
+        ++figures.batches;
+        sinceFlush.restart();
+    };
+    for (int order = 1; order <= orders; ++order) {
+        pending << rule << OrderLine(order);
+        if (batchLines > 0 ? pending.size() >= batchLines : sinceFlush.elapsed() >= 30)
+            flush();
+    }
+    if (!pending.isEmpty())
+        flush();
+    figures.totalMs = total.elapsed();
+    const long rssAfter = StatusKb("VmRSS");
+    const long peakAfter = StatusKb("VmHWM");
+
+    QElapsedTimer copying;
+    copying.start();
+    const qsizetype characters = textSize();
+    const qint64 copyMs = copying.elapsed();
+
+    std::printf("view=%s lines=%d batches=%d\n", plain ? "QPlainTextEdit" : "LogView", 2 * orders,
+                figures.batches);
+    std::printf("rss before=%ld kB after=%ld kB growth=%.1f MB peak before the copy (VmHWM)=%.1f MB\n", rssBefore, rssAfter,
+                (rssAfter - rssBefore) / 1024.0, peakAfter / 1024.0);
+    std::printf("longest append=%lld ms longest append+message pass=%lld ms (%d over 16 ms) total=%lld ms\n",
+                figures.longestAppendMs, figures.longestPassMs, figures.passesOver16Ms, figures.totalMs);
+    std::printf("toPlainText: %lld characters in %lld ms\n", static_cast<long long>(characters), copyMs);
+    return 0;
+}
