@@ -395,6 +395,14 @@ void LogView::mouseMoveEvent(QMouseEvent *event)
     viewport()->update();
 }
 
+void LogView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        event->accept();
+    else
+        QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
 void LogView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || lines_.count() == 0)
