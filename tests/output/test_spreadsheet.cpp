@@ -2,6 +2,7 @@
 // workbook as the spreadsheet program shows them.
 #include "data/datamodule.h"
 #include "data/format.h"
+#include "output/csvhandoff.h"
 #include "output/spreadsheetexport.h"
 #include "output/workbook.h"
 #include "platform/launcher.h"
@@ -447,6 +448,33 @@ private Q_SLOTS:
         }
         QVERIFY(!QFileInfo::exists(unsaved));
         QVERIFY(!QFileInfo::exists(unsaved + ".parcial"));
+    }
+
+    // The semicolon-separated file, written a line at a time: UTF-8 marked as such, lines
+    // ended by CR LF; one that stops before commit leaves the old file as it was.
+    void csvFileWrittenLineByLine()
+    {
+        const QString path = fixture->folder() + "/pasta nova/uso.csv";
+        const auto bytes = [&] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        {
+            CsvFile file(path);
+            file.writeLine("CLIENTE;CONVÊNIO");
+            file.writeLine("Maria D'Ávila;Metalúrgica");
+            file.writeLine("");
+            file.commit();
+        }
+        QCOMPARE(bytes(), QByteArray("\xEF\xBB\xBF") + QString("CLIENTE;CONVÊNIO\r\nMaria D'Ávila;Metalúrgica\r\n\r\n").toUtf8());
+        QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        const QByteArray before = bytes();
+        {
+            CsvFile file(path);
+            file.writeLine("outra");
+        }
+        QCOMPARE(bytes(), before);
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList{"uso.csv"});
     }
 
     // The workbook goes to a new file of its own each time and the spreadsheet program is
