@@ -3,11 +3,15 @@
 // view the way Form1::flushProgress does, a batch at a time between message passes, and
 // prints the growth of the resident memory and the longest pause of one batch.
 //
-//   korvinet-logview-bench [plain|log] [ORDERS] [BATCH]
+//   korvinet-logview-bench [plain|log|report] [ORDERS] [BATCH]
 //
 // plain: a QPlainTextEdit (the view the window had before LogView); log: LogView.
 // BATCH 0 (the default) takes a batch every 30 ms of producing lines, as the window does;
 // a number takes that many lines a batch.
+// report: a text report's view (Memo3, Memo5, Memo6: a QPlainTextEdit of 937 x 425) with
+// ORDERS lines of a report, 100 characters wide; BATCH 1 appends line by line as the purchase
+// suggestion does, 0 in batches every 30 ms as the inactive clients do, -1 sets the whole
+// text at once as the average ticket does.
 #include "app/logview.h"
 #include "app/widgets.h"
 
@@ -51,6 +55,73 @@ struct Figures {
     int passesOver16Ms = 0;
 };
 
+QString ReportLine(int n)
+{
+    return QStringLiteral("%1 %2 (11) 3333-%3   12/03/24   R$ %4,50   ATENDENTE %5")
+        .arg(n, 6, 10, QLatin1Char('0'))
+        .arg(QStringLiteral("CLIENTE CONCEIÇÃO DA SILVA %1").arg(n % 977), -40)
+        .arg(n % 10000, 4, 10, QLatin1Char('0'))
+        .arg(n % 1000, 5)
+        .arg(n % 7);
+}
+
+// A text report of `lines` lines in a QPlainTextEdit as the window fills one.
+int MeasureReport(int lines, int batchLines)
+{
+    QPlainTextEdit view;
+    view.setReadOnly(true);
+    view.setLineWrapMode(QPlainTextEdit::NoWrap);
+    view.setFont(TextViewFont(13));
+    view.setGeometry(0, 67, 937, 425);
+    view.show();
+    QApplication::processEvents();
+    const long rssBefore = StatusKb("VmRSS");
+    qint64 longest = 0;
+    QElapsedTimer total;
+    total.start();
+    const auto timed = [&](const std::function<void()> &work) {
+        QElapsedTimer pause;
+        pause.start();
+        work();
+        QApplication::processEvents();
+        longest = std::max(longest, pause.elapsed());
+    };
+    if (batchLines < 0) {
+        QStringList all;
+        for (int n = 1; n <= lines; ++n)
+            all << ReportLine(n);
+        timed([&] { view.setPlainText(all.join(u'\n')); });
+    } else if (batchLines == 1) {
+        QElapsedTimer sincePass;
+        sincePass.start();
+        for (int n = 1; n <= lines; ++n) {
+            AppendKeepingPlace(&view, ReportLine(n));
+            if (sincePass.elapsed() >= 30) {
+                longest = std::max(longest, sincePass.elapsed());
+                QApplication::processEvents();
+                sincePass.restart();
+            }
+        }
+    } else {
+        QStringList pending;
+        QElapsedTimer sinceFlush;
+        sinceFlush.start();
+        for (int n = 1; n <= lines; ++n) {
+            pending << ReportLine(n);
+            if (sinceFlush.elapsed() >= 30 || n == lines) {
+                timed([&] { view.appendPlainText(pending.join(u'\n')); });
+                pending.clear();
+                sinceFlush.restart();
+            }
+        }
+    }
+    const long rssAfter = StatusKb("VmRSS");
+    std::printf("report view: %d lines, %s: rss growth=%.1f MB peak(VmHWM)=%.1f MB longest pause=%lld ms total=%lld ms\n",
+                lines, batchLines < 0 ? "whole text" : batchLines == 1 ? "line by line" : "batches every 30 ms",
+                (rssAfter - rssBefore) / 1024.0, StatusKb("VmHWM") / 1024.0, longest, total.elapsed());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -59,7 +130,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const bool plain = args.value(1, QStringLiteral("log")) == u"plain";
+    const QString kind = args.value(1, QStringLiteral("log"));
+    if (kind == u"report")
+        return MeasureReport(args.value(2, QStringLiteral("100000")).toInt(), args.value(3, QStringLiteral("0")).toInt());
+    const bool plain = kind == u"plain";
     const int orders = args.value(2, QStringLiteral("800000")).toInt();
     const int batchLines = args.value(3, QStringLiteral("0")).toInt();
     const QString rule(56, u'-');
