@@ -8,12 +8,18 @@
 // plain: a QPlainTextEdit (the view the window had before LogView); log: LogView.
 // BATCH 0 (the default) takes a batch every 30 ms of producing lines, as the window does;
 // a number takes that many lines a batch.
+// window: the main window itself, as a build drives it: Step, two appendLine a row, and the
+// window's own message passes every 30 ms (flushProgress); the longest Step is the longest
+// pause of the build's message loop.
 // report: a text report's view (Memo3, Memo5, Memo6: a QPlainTextEdit of 937 x 425) with
 // ORDERS lines of a report, 100 characters wide; BATCH 1 appends line by line as the purchase
 // suggestion does, 0 in batches every 30 ms as the inactive clients do, -1 sets the whole
 // text at once as the average ticket does.
+#include "app/form1.h"
 #include "app/logview.h"
 #include "app/widgets.h"
+#include "data/datamodule.h"
+#include "output/rm.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -122,6 +128,49 @@ int MeasureReport(int lines, int batchLines)
     return 0;
 }
 
+// The order list's log through the window: as reports/orderlists.cpp writes it.
+int MeasureWindow(int orders)
+{
+    CreateDM();
+    CreateRM();
+    long rssBefore = 0;
+    {
+        Form1 form;
+        form.resize(960, 580);
+        form.show();
+        QApplication::processEvents();
+        form.BeginProgress();
+        form.ShowLog();
+        form.ClearLog();
+        QApplication::processEvents();
+        rssBefore = StatusKb("VmRSS");
+        const QString rule(56, u'-');
+        const QString noun = QStringLiteral("Pedido");
+        form.SetRowCount(orders);
+        qint64 longest = 0;
+        QElapsedTimer total;
+        total.start();
+        for (int n = 1; n <= orders; ++n) {
+            QElapsedTimer step;
+            step.start();
+            form.Step(noun, n, orders);
+            longest = std::max(longest, step.elapsed());
+            form.appendLine(rule);
+            form.appendLine(OrderLine(n));
+        }
+        form.EndProgress();
+        QApplication::processEvents();
+        const long rssAfter = StatusKb("VmRSS");
+        const auto *log = form.control<LogView>(QStringLiteral("Memo1"));
+        std::printf("window: %lld log lines, rss growth=%.1f MB peak(VmHWM)=%.1f MB longest Step=%lld ms total=%lld ms\n",
+                    static_cast<long long>(log->lineCount()), (rssAfter - rssBefore) / 1024.0,
+                    StatusKb("VmHWM") / 1024.0, longest, total.elapsed());
+    }
+    DestroyRM();
+    DestroyDM();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -131,6 +180,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString kind = args.value(1, QStringLiteral("log"));
+    if (kind == u"window")
+        return MeasureWindow(args.value(2, QStringLiteral("800000")).toInt());
     if (kind == u"report")
         return MeasureReport(args.value(2, QStringLiteral("100000")).toInt(), args.value(3, QStringLiteral("0")).toInt());
     const bool plain = kind == u"plain";
