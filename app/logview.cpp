@@ -80,7 +80,7 @@ void LogLines::append(const QString &line)
 
 void LogLines::seal()
 {
-    QByteArray packed = qCompress(open_);
+    QByteArray packed = qCompress(open_, 1);
     packed.squeeze(); // qCompress leaves room for the worst case
     sealed_.push_back(std::move(packed));
     open_.resize(0);

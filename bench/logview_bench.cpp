@@ -192,6 +192,7 @@ int main(int argc, char **argv)
     std::unique_ptr<QWidget> view;
     std::function<void(const QStringList &)> append;
     std::function<qsizetype()> textSize;
+    std::function<qsizetype()> held = [] { return qsizetype(-1); };
     if (plain) {
         auto *edit = new QPlainTextEdit;
         edit->setReadOnly(true);
@@ -204,6 +205,7 @@ int main(int argc, char **argv)
         view.reset(log);
         append = [log](const QStringList &lines) { log->appendLines(lines); };
         textSize = [log] { return log->toPlainText().size(); };
+        held = [log] { return log->lines().bytesHeld(); };
     }
     view->setFont(TextViewFont(13));
     view->setGeometry(219, 28, 414, 514);
@@ -253,5 +255,7 @@ int main(int argc, char **argv)
     std::printf("longest append=%lld ms longest append+message pass=%lld ms (%d over 16 ms) total=%lld ms\n",
                 figures.longestAppendMs, figures.longestPassMs, figures.passesOver16Ms, figures.totalMs);
     std::printf("toPlainText: %lld characters in %lld ms\n", static_cast<long long>(characters), copyMs);
+    if (held() >= 0)
+        std::printf("the log's own store: %.1f MB\n", held() / 1048576.0);
     return 0;
 }
