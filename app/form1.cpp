@@ -1,6 +1,7 @@
 #include "app/form1.h"
 
 #include "app/errorhandler.h"
+#include "app/logview.h"
 #include "app/session.h"
 #include "app/settings.h"
 #include "app/widgets.h"
@@ -177,7 +178,8 @@ void Form1::applyFontsAndColours()
         }
     }
 
-    for (QPlainTextEdit *view : {ui->Memo1, ui->Memo3, ui->Memo4, ui->Memo5})
+    ui->Memo1->setFont(TextViewFont(13));
+    for (QPlainTextEdit *view : {ui->Memo3, ui->Memo4, ui->Memo5})
         view->setFont(TextViewFont(13));
     ui->Memo2->setFont(TextViewFont(13));
     ui->Memo6->setFont(TextViewFont(16, true));
@@ -343,7 +345,7 @@ void Form1::EndProgress()
 void Form1::flushProgress()
 {
     if (!pendingLog_.isEmpty()) {
-        ui->Memo1->appendPlainText(pendingLog_.join(u'\n'));
+        ui->Memo1->appendLines(pendingLog_);
         pendingLog_.clear();
     }
     if (ui->PainelTermometro->isVisible()) {

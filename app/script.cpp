@@ -1,6 +1,7 @@
 #include "app/script.h"
 
 #include "app/form1.h"
+#include "app/logview.h"
 #include "app/widgets.h"
 #include "data/database.h"
 #include "output/reportpainter.h"
@@ -495,6 +496,9 @@ void ScriptRunner::dump(const QString &name, QObject *control)
                 items << combo->itemText(i);
         } else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget)) {
             text = plain->toPlainText();
+            lines = text.split(u'\n');
+        } else if (auto *log = qobject_cast<LogView *>(widget)) {
+            text = log->toPlainText();
             lines = text.split(u'\n');
         } else if (auto *rich = qobject_cast<QTextEdit *>(widget)) {
             text = rich->toPlainText();

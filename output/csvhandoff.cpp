@@ -1,6 +1,7 @@
 #include "output/csvhandoff.h"
 
 #include "output/reportpainter.h"
+#include "platform/answering.h"
 #include "platform/launcher.h"
 #include "platform/messages.h"
 #include "platform/privatefile.h"
@@ -10,13 +11,48 @@
 
 #include <stdexcept>
 
-void SaveCsvFile(const QString &path, const QStringList &lines)
+CsvFile::CsvFile(const QString &path) : path_(path), file_(path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QByteArray bytes("\xEF\xBB\xBF");
+    if (!file_.open(QIODevice::WriteOnly))
+        fail();
+    write(QByteArrayLiteral("\xEF\xBB\xBF"));
+}
+
+void CsvFile::fail()
+{
+    const QString reason = file_.errorString();
+    file_.cancelWriting();
+    throw std::runtime_error(WriteFailedMessage(path_, reason).toStdString());
+}
+
+void CsvFile::write(const QByteArray &bytes)
+{
+    if (file_.write(bytes) != bytes.size())
+        fail();
+}
+
+void CsvFile::writeLine(const QString &line)
+{
+    KeepAnswering();
+    write(line.toUtf8() + "\r\n");
+}
+
+void CsvFile::commit()
+{
+    if (!file_.flush())
+        fail();
+    if (!file_.commit())
+        throw std::runtime_error(WriteFailedMessage(path_, file_.errorString()).toStdString());
+    MakePrivate(path_);
+}
+
+void SaveCsvFile(const QString &path, const QStringList &lines)
+{
+    CsvFile file(path);
     for (const QString &line : lines)
-        bytes += line.toUtf8() + "\r\n";
-    WriteWholeFile(path, bytes);
+        file.writeLine(line);
+    file.commit();
 }
 
 void OpenInSpreadsheet(const QString &program, const QString &file)

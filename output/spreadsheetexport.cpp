@@ -136,8 +136,7 @@ bool OpenQuery(ClientDataset &query, const QString &statement, int message)
     return false;
 }
 
-bool WriteDeliveryRoute(DataModule &dm, ProgressDisplay &progress, const SpreadsheetRequest &request,
-                        Workbook &sheet)
+ClientDataset *OpenDeliveryRoute(DataModule &dm, const SpreadsheetRequest &request)
 {
     ClientDataset &rows = dm.SQLQuery1;
     if (!OpenQuery(rows,
@@ -145,9 +144,13 @@ bool WriteDeliveryRoute(DataModule &dm, ProgressDisplay &progress, const Spreads
                    "VALOR VALORFINAL from LISTENTR where UPPER(USUARIO) = '"
                        + SqlQuote(request.sessionUser.toUpper()) + "'",
                    1))
-        return false;
+        return nullptr;
+    return &rows;
+}
+
+void WriteDeliveryRoute(ClientDataset &rows, ProgressDisplay &progress, Workbook &sheet)
+{
     const int count = rows.recordCount();
-    progress.SetRowCount(count);
     WriteFieldNames(sheet, rows);
     const QStringList fields = rows.fieldNames();
     int row = 3;
@@ -158,11 +161,9 @@ bool WriteDeliveryRoute(DataModule &dm, ProgressDisplay &progress, const Spreads
         for (int c = 0; c < fields.size(); ++c)
             sheet.setText(row, c + 1, FieldText(rows.value(fields[c])));
     }
-    return true;
 }
 
-bool WriteOrderListByAttendant(DataModule &dm, ProgressDisplay &progress, ReportWorkflow &workflow,
-                               const SpreadsheetRequest &request, Workbook &sheet)
+ClientDataset *OpenOrderListByAttendant(DataModule &dm, ReportWorkflow &workflow, const SpreadsheetRequest &request)
 {
     workflow.AttendantFilter = request.paramDescription.left(40);
     QString attendant;
@@ -175,9 +176,13 @@ bool WriteOrderListByAttendant(DataModule &dm, ProgressDisplay &progress, Report
                        + SqlQuote(request.sessionUser.toUpper()) + "') and  (OBSERVACAO = '"
                        + SqlQuote(workflow.ReportTitle) + "') " + attendant + " order by ATENDENTE",
                    2))
-        return false;
+        return nullptr;
+    return &rows;
+}
+
+void WriteOrderListByAttendant(ClientDataset &rows, ProgressDisplay &progress, Workbook &sheet)
+{
     const int count = rows.recordCount();
-    progress.SetRowCount(count);
     WriteFieldNames(sheet, rows);
     static const QStringList texts{"ESTACAO", "NPEDIDO",     "CLIENTE",     "ATENDENTE", "QDE_FORMULAS",
                                    "PRECO_TOTAL", "DESCONTO", "PRECO_FINAL", "SINAL"};
@@ -200,11 +205,9 @@ bool WriteOrderListByAttendant(DataModule &dm, ProgressDisplay &progress, Report
         sheet.setText(row, 10, MonthFirstDate(rows, "DATAPEDIDO"));
         sheet.setText(row, 11, FieldText(rows.value("VALORRESTANTE")));
     }
-    return true;
 }
 
-bool WriteOrderListByDate(DataModule &dm, ProgressDisplay &progress, const ReportWorkflow &workflow,
-                          const SpreadsheetRequest &request, Workbook &sheet)
+ClientDataset *OpenOrderListByDate(DataModule &dm, const ReportWorkflow &workflow, const SpreadsheetRequest &request)
 {
     ClientDataset &rows = dm.SQLQuery1;
     if (!OpenQuery(rows,
@@ -213,9 +216,13 @@ bool WriteOrderListByDate(DataModule &dm, ProgressDisplay &progress, const Repor
                        + SqlQuote(request.sessionUser.toUpper()) + "') and  (OBSERVACAO = '"
                        + SqlQuote(workflow.ReportTitle) + "') " + " order by DATAPEDIDO",
                    2))
-        return false;
+        return nullptr;
+    return &rows;
+}
+
+void WriteOrderListByDate(ClientDataset &rows, ProgressDisplay &progress, Workbook &sheet)
+{
     const int count = rows.recordCount();
-    progress.SetRowCount(count);
     WriteFieldNames(sheet, rows);
     static const QStringList texts{"CLIENTE", "QDE_FORMULAS", "PRECO_TOTAL", "DESCONTO", "PRECO_FINAL"};
     int row = 3;
@@ -228,7 +235,6 @@ bool WriteOrderListByDate(DataModule &dm, ProgressDisplay &progress, const Repor
         for (int c = 0; c < texts.size(); ++c)
             sheet.setText(row, c + 3, FieldText(rows.value(texts[c])));
     }
-    return true;
 }
 
 void WriteFormulaList(ClientDataset &rows, ProgressDisplay &progress, Workbook &sheet)
@@ -308,8 +314,7 @@ void WriteStatement(ClientDataset &rows, ProgressDisplay &progress, Workbook &sh
     }
 }
 
-bool WriteConvenioReport(DataModule &dm, ProgressDisplay &progress, ReportWorkflow &workflow,
-                         const SpreadsheetRequest &request, Workbook &sheet)
+ClientDataset *OpenConvenioRows(DataModule &dm, ReportWorkflow &workflow, const SpreadsheetRequest &request)
 {
     ClientDataset &rows = dm.FeConv;
     rows.close();
@@ -320,14 +325,9 @@ bool WriteConvenioReport(DataModule &dm, ProgressDisplay &progress, ReportWorkfl
     rows.open();
     if (rows.isEmpty()) {
         ShowMessage(NoDataMessage(3));
-        return false;
+        return nullptr;
     }
-    progress.SetRowCount(rows.recordCount());
-    if (request.reportCode == 5 || request.reportCode == 6)
-        WriteStatement(rows, progress, sheet);
-    else
-        WriteFormulaList(rows, progress, sheet);
-    return true;
+    return &rows;
 }
 
 bool IsConvenioReport(int code)
@@ -342,8 +342,53 @@ QString WorkbookTitle(int code, const QString &reportTitle)
     return code == 0 ? QStringLiteral("Rota de Entrega") : reportTitle;
 }
 
-// Fills and saves the workbook while the progress panel is up; empty when there was nothing
-// to write.
+// The rows of the report, open; false (after the numbered message) when there are none.
+// A code without a layout of its own has no rows and gets an empty workbook.
+bool OpenReportRows(DataModule &dm, ReportWorkflow &workflow, const SpreadsheetRequest &request,
+                    ClientDataset *&rows)
+{
+    const int code = request.reportCode;
+    rows = nullptr;
+    if (code == 0)
+        rows = OpenDeliveryRoute(dm, request);
+    else if (code == 4)
+        rows = OpenOrderListByAttendant(dm, workflow, request);
+    else if (code == 8)
+        rows = OpenOrderListByDate(dm, workflow, request);
+    else if (IsConvenioReport(code))
+        rows = OpenConvenioRows(dm, workflow, request);
+    else
+        return true;
+    return rows != nullptr;
+}
+
+void WriteReportRows(int code, ClientDataset &rows, ProgressDisplay &progress, Workbook &sheet)
+{
+    if (code == 0)
+        WriteDeliveryRoute(rows, progress, sheet);
+    else if (code == 4)
+        WriteOrderListByAttendant(rows, progress, sheet);
+    else if (code == 8)
+        WriteOrderListByDate(rows, progress, sheet);
+    else if (code == 5 || code == 6)
+        WriteStatement(rows, progress, sheet);
+    else
+        WriteFormulaList(rows, progress, sheet);
+}
+
+// The fresh folder of a workbook that was not written goes with it.
+struct FolderOfUnwrittenFile {
+    QString folder;
+    bool written = false;
+    ~FolderOfUnwrittenFile()
+    {
+        if (!written && !folder.isEmpty())
+            QDir().rmdir(folder);
+    }
+};
+
+// Fills and saves the workbook while the progress panel is up, each row going to the file
+// as it is read; empty when there was nothing to write.
 QString WriteWorkbook(DataModule &dm, ProgressDisplay &progress, ReportWorkflow &workflow,
                       const SpreadsheetRequest &request)
 {
@@ -366,25 +411,23 @@ QString WriteWorkbook(DataModule &dm, ProgressDisplay &progress, ReportWorkflow 
     progress.ClearLog();
     progress.BeginProgress();
 
-    Workbook sheet;
-    bool written = true;
-    if (code == 0)
-        written = WriteDeliveryRoute(dm, progress, request, sheet);
-    else if (code == 4)
-        written = WriteOrderListByAttendant(dm, progress, workflow, request, sheet);
-    else if (code == 8)
-        written = WriteOrderListByDate(dm, progress, workflow, request, sheet);
-    else if (IsConvenioReport(code))
-        written = WriteConvenioReport(dm, progress, workflow, request, sheet);
-    if (!written)
+    ClientDataset *rows = nullptr;
+    if (!OpenReportRows(dm, workflow, request, rows))
         return QString();
+    if (rows)
+        progress.SetRowCount(rows->recordCount());
 
-    sheet.autoFitColumns();
     const QString path = request.scriptedFile.isEmpty() ? NewSpreadsheetPath(WorkbookTitle(code, workflow.ReportTitle))
                                                         : request.scriptedFile;
+    FolderOfUnwrittenFile folder{request.scriptedFile.isEmpty() ? QFileInfo(path).absolutePath() : QString()};
     // A folder named for the file that does not exist yet is made, as for a PDF.
     QDir().mkpath(QFileInfo(path).absolutePath());
-    sheet.save(path);
+    Workbook sheet(path);
+    if (rows)
+        WriteReportRows(code, *rows, progress, sheet);
+    sheet.autoFitColumns();
+    sheet.save();
+    folder.written = true;
     // A spreadsheet in the program's own folder holds client data: for this account alone.
     if (request.scriptedFile.isEmpty())
         MakePrivate(path);

@@ -1,5 +1,7 @@
 #include "output/textprinting.h"
 
+#include "platform/answering.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPagedPaintDevice>
@@ -35,9 +37,10 @@ QFont TextPrintFont()
     return font;
 }
 
-TextPages LayOutText(const QString &text, const TextMetrics &metrics, const QSizeF &printableArea)
+int LayOutText(const QString &text, const TextMetrics &metrics, const QSizeF &printableArea,
+               const std::function<void(const PlacedText &)> &place)
 {
-    TextPages pages;
+    int pageCount = 1;
     const double tabWidth = 8 * metrics.averageCharWidth;
     int page = 0;
     double x = 0;
@@ -48,13 +51,13 @@ TextPages LayOutText(const QString &text, const TextMetrics &metrics, const QSiz
     const auto flush = [&] {
         if (piece.isEmpty())
             return;
-        pages.pieces.push_back({page, pieceX, y, piece});
+        place(PlacedText{page, pieceX, y, piece});
         piece.clear();
     };
     const auto newPage = [&] {
         flush();
         ++page;
-        pages.pageCount = page + 1;
+        pageCount = page + 1;
         x = 0;
         y = 0;
     };
@@ -93,6 +96,14 @@ TextPages LayOutText(const QString &text, const TextMetrics &metrics, const QSiz
         }
     }
     flush();
+    return pageCount;
+}
+
+TextPages LayOutText(const QString &text, const TextMetrics &metrics, const QSizeF &printableArea)
+{
+    TextPages pages;
+    pages.pageCount =
+        LayOutText(text, metrics, printableArea, [&pages](const PlacedText &piece) { pages.pieces.push_back(piece); });
     return pages;
 }
 
@@ -113,20 +124,21 @@ void PaintText(const QString &text, QPagedPaintDevice &device, QPainter &painter
             known = widths.insert(code, fm.horizontalAdvance(glyph.toString()));
         return *known;
     };
-    const TextPages pages = LayOutText(text, metrics, QSizeF(device.width(), device.height()));
-
     int current = 0;
     const auto nextPage = [&] {
         if (!device.newPage())
             throw PrinterIoError(QStringLiteral("A impressora não aceitou a página %1.").arg(current + 2));
         ++current;
     };
-    for (const PlacedText &piece : pages.pieces) {
-        while (current < piece.page)
-            nextPage();
-        painter.drawText(QPointF(piece.x, piece.y + fm.ascent()), piece.text);
-    }
-    while (current < pages.pageCount - 1)
+    // Each piece is painted as it is placed: nothing of the layout is kept.
+    const int pageCount = LayOutText(text, metrics, QSizeF(device.width(), device.height()),
+                                     [&](const PlacedText &piece) {
+                                         KeepAnswering();
+                                         while (current < piece.page)
+                                             nextPage();
+                                         painter.drawText(QPointF(piece.x, piece.y + fm.ascent()), piece.text);
+                                     });
+    while (current < pageCount - 1)
         nextPage();
 }
 

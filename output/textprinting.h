@@ -51,7 +51,12 @@ struct TextPages {
     std::vector<PlacedText> pieces;
 };
 
-// Lays the text out from the top-left of the first page's printable area, of that size.
+// Lays the text out from the top-left of the first page's printable area, of that size,
+// handing each piece to place as soon as it is placed (in the order of the pages), so that
+// a long text is painted without a second copy of it; returns the number of pages.
+int LayOutText(const QString &text, const TextMetrics &metrics, const QSizeF &printableArea,
+               const std::function<void(const PlacedText &)> &place);
+// The same, with every piece kept.
 TextPages LayOutText(const QString &text, const TextMetrics &metrics, const QSizeF &printableArea);
 
 // Lays the text out in TextPrintFont on the device's printable area and paints it, starting

@@ -13,6 +13,7 @@
 #include <map>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -89,38 +90,218 @@ lxw_datetime ToSheetDate(const QDateTime &moment)
 
 } // namespace
 
+// The .xlsx file of a workbook, written a row at a time in the order of the rows: the
+// library streams each row to its staging file, so nothing of the sheet is held twice.
+// The widths of the columns are measured as the cells go out.
+class Workbook::SheetFile {
+public:
+    SheetFile(const QString &path, const std::vector<CellFormat> &formats);
+    ~SheetFile();
+    SheetFile(const SheetFile &) = delete;
+    SheetFile &operator=(const SheetFile &) = delete;
+
+    void writeRow(int row, const std::vector<Cell> &cells);
+    // Sets the measured widths when asked, writes the file and gives it its name.
+    void finish(bool fitColumns);
+    const QString &path() const { return path_; }
+
+private:
+    void keep(lxw_error error)
+    {
+        if (failure_ == LXW_NO_ERROR)
+            failure_ = error;
+    }
+    lxw_format *libraryFormat(int index, int numberFormat);
+    void writeCell(lxw_row_t row, lxw_col_t column, const Cell &c);
+    void measure(size_t column, const Cell &c);
+
+    QString path_;
+    QString partial_;
+    const std::vector<CellFormat> &formats_;
+    lxw_workbook *book_ = nullptr;
+    lxw_worksheet *sheet_ = nullptr;
+    lxw_error failure_ = LXW_NO_ERROR;
+    // One library format per format and kind of value that the cells use; the workbook
+    // owns them and frees them when it is closed.
+    std::map<std::pair<int, int>, lxw_format *> made_;
+    std::vector<double> widths_; // by column - 1, in characters; 0: nothing shown
+};
+
+Workbook::SheetFile::SheetFile(const QString &path, const std::vector<CellFormat> &formats)
+    : path_(path), partial_(path + QStringLiteral(".parcial")), formats_(formats)
+{
+    // The rows go out in order, so the library can stream them to disk instead of keeping
+    // the sheet in memory.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    // Written under a name of its own and given the file's name only when complete: a
+    // failure (a full disk) leaves no truncated workbook, nor a gap where an older one was.
+    book_ = workbook_new_opt(QFile::encodeName(partial_).constData(), &options);
+    if (!book_)
+        throw std::runtime_error(WriteFailedMessage(path, SaveReason(LXW_ERROR_MEMORY_MALLOC_FAILED)).toStdString());
+    sheet_ = workbook_add_worksheet(book_, "Planilha1");
+    if (!sheet_)
+        keep(LXW_ERROR_MEMORY_MALLOC_FAILED);
+}
+
+Workbook::SheetFile::~SheetFile()
+{
+    // Not finished (the export stopped half-way): nothing was written under the file's
+    // name; the library's staging goes with the workbook.
+    if (book_)
+        lxw_workbook_free(book_);
+}
+
+lxw_format *Workbook::SheetFile::libraryFormat(int index, int numberFormat)
+{
+    const CellFormat &f = formats_[index];
+    if (index == 0 && numberFormat == 0)
+        return nullptr;
+    lxw_format *&format = made_[{index, numberFormat}];
+    if (format)
+        return format;
+    format = workbook_add_format(book_);
+    if (f.bold)
+        format_set_bold(format);
+    if (!f.fontName.isEmpty())
+        format_set_font_name(format, f.fontName.toUtf8().constData());
+    if (f.fontSize > 0)
+        format_set_font_size(format, f.fontSize);
+    if (f.horizontalAlignment == CellAlignment::Left)
+        format_set_align(format, LXW_ALIGN_LEFT);
+    else if (f.horizontalAlignment == CellAlignment::Centre)
+        format_set_align(format, LXW_ALIGN_CENTER);
+    else if (f.horizontalAlignment == CellAlignment::Right)
+        format_set_align(format, LXW_ALIGN_RIGHT);
+    if (numberFormat == 1)
+        format_set_num_format(format, DateFormat.toUtf8().constData());
+    else if (numberFormat == 2)
+        format_set_num_format(format, DateTimeFormat.toUtf8().constData());
+    return format;
+}
+
+// The text a cell shows (numbers and dates as the sheet shows them), for its column's width.
+void Workbook::SheetFile::measure(size_t column, const Cell &c)
+{
+    QString shown;
+    switch (c.kind) {
+    case Kind::Text:
+        shown = c.text;
+        break;
+    case Kind::Number:
+        shown = FormatFloat(GeneralNumber, c.number);
+        break;
+    case Kind::Date:
+        shown = c.date.time() == QTime(0, 0) ? DateFormat : DateTimeFormat;
+        break;
+    case Kind::Empty:
+        return;
+    }
+    if (shown.isEmpty())
+        return;
+    if (widths_.size() <= column)
+        widths_.resize(column + 1, 0.0);
+    widths_[column] = std::max(widths_[column], TextWidth(shown, formats_[c.format]));
+}
+
+void Workbook::SheetFile::writeCell(lxw_row_t row, lxw_col_t column, const Cell &c)
+{
+    switch (c.kind) {
+    case Kind::Empty:
+        // Only a styled empty cell is written: it keeps its style for a later text.
+        if (c.format != 0)
+            keep(worksheet_write_blank(sheet_, row, column, libraryFormat(c.format, 0)));
+        break;
+    case Kind::Text:
+        keep(worksheet_write_string(sheet_, row, column, c.text.toUtf8().constData(), libraryFormat(c.format, 0)));
+        break;
+    case Kind::Number:
+        keep(worksheet_write_number(sheet_, row, column, c.number, libraryFormat(c.format, 0)));
+        break;
+    case Kind::Date: {
+        // The sheet's calendar starts in 1900; an earlier date can only be shown as text.
+        if (c.date.date().year() < 1900) {
+            keep(worksheet_write_string(sheet_, row, column, FormatDate(DateFormat, c.date.date()).toUtf8().constData(),
+                                        libraryFormat(c.format, 0)));
+            break;
+        }
+        lxw_datetime moment = ToSheetDate(c.date);
+        const int numberFormat = c.date.time() == QTime(0, 0) ? 1 : 2;
+        keep(worksheet_write_datetime(sheet_, row, column, &moment, libraryFormat(c.format, numberFormat)));
+        break;
+    }
+    }
+}
+
+void Workbook::SheetFile::writeRow(int row, const std::vector<Cell> &cells)
+{
+    if (!sheet_ || cells.empty())
+        return;
+    KeepAnswering();
+    for (size_t col = 0; col < cells.size(); ++col) {
+        measure(col, cells[col]);
+        writeCell(lxw_row_t(row - 1), lxw_col_t(col), cells[col]);
+    }
+}
+
+void Workbook::SheetFile::finish(bool fitColumns)
+{
+    // The cell's margins and a little room, within the sheet's limit of 255.
+    for (size_t col = 0; fitColumns && sheet_ && col < widths_.size(); ++col)
+        if (widths_[col] > 0)
+            keep(worksheet_set_column(sheet_, lxw_col_t(col), lxw_col_t(col),
+                                      std::min(255.0, std::ceil(widths_[col] + 1.0)), nullptr));
+
+    // Closing writes the file and frees the workbook, also after an error above.
+    // Compressing a large sheet takes a while: the window answers meanwhile.
+    lxw_workbook *book = std::exchange(book_, nullptr);
+    keep(WhileAnswering([book] { return workbook_close(book); }));
+    if (failure_ != LXW_NO_ERROR) {
+        QFile::remove(partial_);
+        throw std::runtime_error(WriteFailedMessage(path_, SaveReason(failure_)).toStdString());
+    }
+    QFile::remove(path_);
+    QFile complete(partial_);
+    if (!complete.rename(path_)) {
+        const QString reason = complete.errorString();
+        QFile::remove(partial_);
+        throw std::runtime_error(WriteFailedMessage(path_, reason).toStdString());
+    }
+}
+
 Workbook::Workbook() : formats_(1) {}
+
+Workbook::Workbook(const QString &path) : formats_(1)
+{
+    file_ = std::make_unique<SheetFile>(path, formats_);
+}
+
+Workbook::~Workbook() = default;
 
 Workbook::Cell &Workbook::at(int row, int column)
 {
     CheckAddress(row, column);
-    if (int(rows_.size()) < row)
-        rows_.resize(row);
-    std::vector<Cell> &cells = rows_[row - 1];
+    if (row < firstOpenRow_)
+        throw std::logic_error(
+            QStringLiteral("A linha %1 da planilha já foi gravada.").arg(row).toStdString());
+    if (file_)
+        writeRowsBefore(row);
+    const size_t index = size_t(row - firstOpenRow_);
+    if (open_.size() <= index)
+        open_.resize(index + 1);
+    std::vector<Cell> &cells = open_[index];
     if (int(cells.size()) < column)
         cells.resize(column);
     return cells[column - 1];
 }
 
-Workbook::Cell Workbook::cell(int row, int column) const
+void Workbook::writeRowsBefore(int row)
 {
-    CheckAddress(row, column);
-    if (row > int(rows_.size()) || column > int(rows_[row - 1].size()))
-        return Cell{};
-    return rows_[row - 1][column - 1];
-}
-
-CellFormat Workbook::format(int row, int column) const
-{
-    return formats_[cell(row, column).format];
-}
-
-int Workbook::columnCount() const
-{
-    size_t columns = 0;
-    for (const std::vector<Cell> &cells : rows_)
-        columns = std::max(columns, cells.size());
-    return int(columns);
+    size_t done = 0;
+    for (; done < open_.size() && firstOpenRow_ + int(done) < row; ++done)
+        file_->writeRow(firstOpenRow_ + int(done), open_[done]);
+    open_.erase(open_.begin(), open_.begin() + qsizetype(done));
+    firstOpenRow_ = std::max(firstOpenRow_, row);
 }
 
 void Workbook::setText(int row, int column, const QString &text)
@@ -223,143 +404,28 @@ void Workbook::setHorizontalAlignment(int row, int column, int alignment)
     changeFormat(row, column, [alignment](CellFormat &f) { f.horizontalAlignment = alignment; });
 }
 
-QString Workbook::shownText(const Cell &c) const
+void Workbook::save()
 {
-    switch (c.kind) {
-    case Kind::Text:
-        return c.text;
-    case Kind::Number:
-        return FormatFloat(GeneralNumber, c.number);
-    case Kind::Date:
-        return c.date.time() == QTime(0, 0) ? DateFormat : DateTimeFormat;
-    case Kind::Empty:
-        break;
-    }
-    return QString();
+    if (!file_)
+        throw std::logic_error("Workbook::save() sem arquivo: use save(path).");
+    writeRowsBefore(Workbook::MaxRows + 1);
+    // Saved once: from here on every row counts as gone out.
+    const std::unique_ptr<SheetFile> file = std::move(file_);
+    file->finish(fitColumns_);
 }
 
-void Workbook::autoFitColumns()
+void Workbook::save(const QString &path)
 {
-    widths_.assign(columnCount(), 0.0);
-    for (const std::vector<Cell> &cells : rows_)
-        for (size_t i = 0; i < cells.size(); ++i) {
-            const QString shown = shownText(cells[i]);
-            if (!shown.isEmpty())
-                widths_[i] = std::max(widths_[i], TextWidth(shown, formats_[cells[i].format]));
-        }
-    // The cell's margins and a little room, within the sheet's limit of 255.
-    for (double &width : widths_)
-        if (width > 0)
-            width = std::min(255.0, std::ceil(width + 1.0));
-}
-
-double Workbook::columnWidth(int column) const
-{
-    CheckAddress(1, column);
-    return column <= int(widths_.size()) ? widths_[column - 1] : 0.0;
-}
-
-void Workbook::save(const QString &path) const
-{
-    // The rows go out in order, so the library can stream them to disk instead of keeping
-    // a second copy of the sheet in memory.
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    // Written under a name of its own and given the file's name only when complete: a
-    // failure (a full disk) leaves no truncated workbook, nor a gap where an older one was.
-    const QString partial = path + QStringLiteral(".parcial");
-    lxw_workbook *book = workbook_new_opt(QFile::encodeName(partial).constData(), &options);
-    if (!book)
-        throw std::runtime_error(WriteFailedMessage(path, SaveReason(LXW_ERROR_MEMORY_MALLOC_FAILED)).toStdString());
-    lxw_worksheet *sheet = workbook_add_worksheet(book, "Planilha1");
-    lxw_error failure = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
-    const auto keep = [&failure](lxw_error error) {
-        if (failure == LXW_NO_ERROR)
-            failure = error;
-    };
-
-    // One library format per format and kind of value that the cells use; the workbook
-    // owns them and frees them when it is closed.
-    std::map<std::pair<int, int>, lxw_format *> made;
-    const auto libraryFormat = [&](int index, int numberFormat) -> lxw_format * {
-        const CellFormat &f = formats_[index];
-        if (index == 0 && numberFormat == 0)
-            return nullptr;
-        lxw_format *&format = made[{index, numberFormat}];
-        if (format)
-            return format;
-        format = workbook_add_format(book);
-        if (f.bold)
-            format_set_bold(format);
-        if (!f.fontName.isEmpty())
-            format_set_font_name(format, f.fontName.toUtf8().constData());
-        if (f.fontSize > 0)
-            format_set_font_size(format, f.fontSize);
-        if (f.horizontalAlignment == CellAlignment::Left)
-            format_set_align(format, LXW_ALIGN_LEFT);
-        else if (f.horizontalAlignment == CellAlignment::Centre)
-            format_set_align(format, LXW_ALIGN_CENTER);
-        else if (f.horizontalAlignment == CellAlignment::Right)
-            format_set_align(format, LXW_ALIGN_RIGHT);
-        if (numberFormat == 1)
-            format_set_num_format(format, DateFormat.toUtf8().constData());
-        else if (numberFormat == 2)
-            format_set_num_format(format, DateTimeFormat.toUtf8().constData());
-        return format;
-    };
-
-    for (size_t r = 0; sheet && r < rows_.size(); ++r)
-        for (size_t col = 0; col < rows_[r].size(); ++col) {
-            if (col == 0)
-                KeepAnswering();
-            const Cell &c = rows_[r][col];
-            const auto row = lxw_row_t(r);
-            const auto column = lxw_col_t(col);
-            switch (c.kind) {
-            case Kind::Empty:
-                // Only a styled empty cell is written: it keeps its style for a later text.
-                if (c.format != 0)
-                    keep(worksheet_write_blank(sheet, row, column, libraryFormat(c.format, 0)));
-                break;
-            case Kind::Text:
-                keep(worksheet_write_string(sheet, row, column, c.text.toUtf8().constData(),
-                                            libraryFormat(c.format, 0)));
-                break;
-            case Kind::Number:
-                keep(worksheet_write_number(sheet, row, column, c.number, libraryFormat(c.format, 0)));
-                break;
-            case Kind::Date: {
-                // The sheet's calendar starts in 1900; an earlier date can only be shown as text.
-                if (c.date.date().year() < 1900) {
-                    keep(worksheet_write_string(sheet, row, column,
-                                                FormatDate(DateFormat, c.date.date()).toUtf8().constData(),
-                                                libraryFormat(c.format, 0)));
-                    break;
-                }
-                lxw_datetime moment = ToSheetDate(c.date);
-                const int numberFormat = c.date.time() == QTime(0, 0) ? 1 : 2;
-                keep(worksheet_write_datetime(sheet, row, column, &moment, libraryFormat(c.format, numberFormat)));
-                break;
-            }
-            }
-        }
-    for (size_t col = 0; sheet && col < widths_.size(); ++col)
-        if (widths_[col] > 0)
-            keep(worksheet_set_column(sheet, lxw_col_t(col), lxw_col_t(col), widths_[col], nullptr));
-
-    // Closing writes the file and frees the workbook, also after an error above.
-    // Compressing a large sheet takes a while: the window answers meanwhile.
-    const lxw_error closed = WhileAnswering([book] { return workbook_close(book); });
-    keep(closed);
-    if (failure != LXW_NO_ERROR) {
-        QFile::remove(partial);
-        throw std::runtime_error(WriteFailedMessage(path, SaveReason(failure)).toStdString());
+    if (file_) {
+        if (path != file_->path())
+            throw std::logic_error("Workbook::save(path) com outro arquivo que o da planilha.");
+        save();
+        return;
     }
-    QFile::remove(path);
-    QFile complete(partial);
-    if (!complete.rename(path)) {
-        const QString reason = complete.errorString();
-        QFile::remove(partial);
-        throw std::runtime_error(WriteFailedMessage(path, reason).toStdString());
-    }
+    if (firstOpenRow_ > 1)
+        throw std::logic_error("Workbook::save(path) de uma planilha já gravada.");
+    SheetFile file(path, formats_);
+    for (size_t i = 0; i < open_.size(); ++i)
+        file.writeRow(int(i) + 1, open_[i]);
+    file.finish(fitColumns_);
 }

@@ -1,5 +1,6 @@
 // The main window's controls, progress display and window-level commands, offscreen.
 #include "app/form1.h"
+#include "app/logview.h"
 #include "app/session.h"
 #include "app/widgets.h"
 #include "data/datamodule.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -178,10 +181,121 @@ private Q_SLOTS:
         QCOMPARE(gauge->maximum(), 340);
         QCOMPARE(gauge->percentDone(), 100);
         QCOMPARE(status->text(), QString("Pedido 340 de 340..."));
-        const QStringList lines = ctl<QPlainTextEdit>("Memo1")->toPlainText().split('\n');
+        const QStringList lines = ctl<LogView>("Memo1")->toPlainText().split('\n');
         QCOMPARE(lines.size(), 341);
         QCOMPARE(lines.first(), QString("Procurando pedidos. Por favor aguarde..."));
         QCOMPARE(lines.last(), QString("linha 340"));
+    }
+
+    // The log shows the lines a text view fed the same batches would show: a line break
+    // inside a line starts another, a no-break space is a space, and a log without text yet
+    // takes the next batch in its place.
+    void logShowsWhatATextViewWould_data()
+    {
+        QTest::addColumn<QList<QStringList>>("batches");
+        QTest::newRow("plain lines") << QList<QStringList>{{"a", "b"}, {"c"}, {"d", "e", "f"}};
+        QTest::newRow("a lone empty first line") << QList<QStringList>{{""}, {"x"}, {""}};
+        QTest::newRow("two empty first lines") << QList<QStringList>{{"", ""}, {"x"}};
+        QTest::newRow("breaks inside lines")
+            << QList<QStringList>{{"a\nb", "c\r\nd", "e\rf", "g\n"}, {QString("h") + QChar(0x2029) + "i" + QChar(0x2028) + "j"}};
+        QTest::newRow("accents and no-break spaces")
+            << QList<QStringList>{{QString("Convênio: São João") + QChar(0xa0) + "Ltda"}, {"   ", "Pedido: 01.7"}};
+    }
+    void logShowsWhatATextViewWould()
+    {
+        QFETCH(QList<QStringList>, batches);
+        QPlainTextEdit reference;
+        LogView log;
+        for (const QStringList &batch : batches) {
+            reference.appendPlainText(batch.join(u'\n'));
+            log.appendLines(batch);
+        }
+        QCOMPARE(log.toPlainText(), reference.toPlainText());
+        const QStringList lines = reference.toPlainText().split(u'\n');
+        if (!reference.toPlainText().isEmpty()) {
+            QCOMPARE(log.lineCount(), lines.size());
+            for (int i = 0; i < lines.size(); ++i)
+                QCOMPARE(log.line(i), lines[i]);
+        }
+    }
+
+    // Many lines, over several packed blocks: each reads back as it was written, the whole
+    // takes a small part of its text, and the view follows the end unless scrolled up.
+    void logKeepsManyLinesAndFollowsTheEnd()
+    {
+        LogView log;
+        log.setFont(TextViewFont(13));
+        log.resize(414, 514);
+        log.show();
+        const auto lineText = [](int i) {
+            return i % 2 ? QString("-> Pedido: 01.%1 - Cliente Conceição %2").arg(i).arg(i % 37)
+                         : QString(56, u'-');
+        };
+        QStringList written;
+        const auto append = [&](int from, int to) {
+            QStringList batch;
+            for (int i = from; i < to; ++i)
+                batch << lineText(i);
+            log.appendLines(batch);
+            written += batch;
+        };
+        for (int i = 0; i < 50000; i += 500)
+            append(i, i + 500);
+        QCOMPARE(log.lineCount(), 50000);
+        for (int i : {0, 1, 1023, 1024, 1025, 2047, 2048, 3333, 4095, 4096, 49999, 7, 25000})
+            QCOMPARE(log.line(i), written[i]);
+        QCOMPARE(log.toPlainText(), written.join(u'\n'));
+        QVERIFY2(log.lines().bytesHeld() < written.join(u'\n').toUtf8().size() / 4,
+                 qPrintable(QString::number(log.lines().bytesHeld())));
+
+        QScrollBar *bar = log.verticalScrollBar();
+        QVERIFY(bar->maximum() > 49900);
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(log.firstVisibleLine() + bar->pageStep(), 50000);
+        bar->setValue(10); // the user reads further up: new lines leave the view there
+        append(50000, 50100);
+        QCOMPARE(log.firstVisibleLine(), 10);
+        QTest::keyClick(&log, Qt::Key_End, Qt::ControlModifier);
+        append(50100, 50200);
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(log.firstVisibleLine() + bar->pageStep(), 50200);
+
+        log.clear();
+        QCOMPARE(log.lineCount(), 0);
+        QCOMPARE(log.toPlainText(), QString());
+        QCOMPARE(bar->maximum(), 0);
+    }
+
+    // A drag selects from one character to another across lines; Ctrl+C copies that, and
+    // Ctrl+A then Ctrl+C the whole log.
+    void logCopiesWhatIsSelected()
+    {
+        LogView log;
+        log.setFont(TextViewFont(13));
+        log.resize(414, 514);
+        log.show();
+        const QStringList lines{"Procurando pedidos. Por favor aguarde...", QString(56, u'-'),
+                                "-> Pedido: 01.7 - Ana Lúcia", "Quantidade de Pedidos: 1"};
+        log.appendLines(lines);
+        const QFontMetrics metrics = log.fontMetrics();
+        // Just right of the left edge of a character, on the middle of its line.
+        const auto at = [&](int line, int column) {
+            return QPoint(4 + metrics.horizontalAdvance(lines[line].left(column)) + 1,
+                          4 + line * metrics.lineSpacing() + metrics.lineSpacing() / 2);
+        };
+        QWidget *area = log.viewport();
+        QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, at(0, 11));
+        QMouseEvent drag(QEvent::MouseMove, at(2, 9), area->mapToGlobal(at(2, 9)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(area, &drag);
+        QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, at(2, 9));
+        const QString expected = "pedidos. Por favor aguarde...\n" + lines[1] + "\n-> Pedido";
+        QCOMPARE(log.selectedText(), expected);
+        QTest::keyClick(&log, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), expected);
+        QTest::keyClick(&log, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&log, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), lines.join(u'\n'));
     }
 
     // The percentage reads on the white and on the navy of the pie alike, and where the

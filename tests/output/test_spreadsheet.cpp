@@ -2,6 +2,7 @@
 // workbook as the spreadsheet program shows them.
 #include "data/datamodule.h"
 #include "data/format.h"
+#include "output/csvhandoff.h"
 #include "output/spreadsheetexport.h"
 #include "output/workbook.h"
 #include "platform/launcher.h"
@@ -406,6 +407,74 @@ private Q_SLOTS:
         }
         QVERIFY(!QFileInfo::exists(nowhere));
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, book.setText(0, 1, "x"));
+    }
+
+    // A workbook written as it is filled: the row being filled still takes formats before
+    // and after its values; a row gone out can no longer change; one left unsaved leaves
+    // nothing behind.
+    void workbookWrittenAsItIsFilled()
+    {
+        const QString path = fixture->folder() + "/linhas.xlsx";
+        {
+            Workbook book(path);
+            for (int row = 1; row <= 3000; ++row) {
+                book.setBold(row, 2, row % 2 == 0);
+                book.setText(row, 1, QString("Cliente %1").arg(row));
+                book.setNumber(row, 2, row * 0.5);
+                book.setHorizontalAlignment(row, 2, CellAlignment::Right);
+            }
+            QVERIFY_THROWS_EXCEPTION(std::logic_error, book.setText(2999, 1, "tarde"));
+            book.setText(3000, 3, "ainda aberta");
+            book.autoFitColumns();
+            book.save();
+            QVERIFY_THROWS_EXCEPTION(std::logic_error, book.setText(3001, 1, "depois de gravada"));
+        }
+        const XlsxSheet sheet = ReadXlsx(path);
+        QCOMPARE(sheet.lastRow, 3000);
+        for (int row : {1, 2, 1500, 3000}) {
+            QCOMPARE(sheet.cell(row, 1).text, QString("Cliente %1").arg(row));
+            QCOMPARE(sheet.cell(row, 2).number, row * 0.5);
+            QCOMPARE(sheet.cell(row, 2).bold, row % 2 == 0);
+            QCOMPARE(sheet.cell(row, 2).alignment, QString("right"));
+        }
+        QCOMPARE(sheet.cell(3000, 3).text, QString("ainda aberta"));
+        checkColumnsFit(sheet);
+
+        const QString unsaved = fixture->folder() + "/interrompida.xlsx";
+        {
+            Workbook book(unsaved);
+            for (int row = 1; row <= 100; ++row)
+                book.setText(row, 1, "linha");
+        }
+        QVERIFY(!QFileInfo::exists(unsaved));
+        QVERIFY(!QFileInfo::exists(unsaved + ".parcial"));
+    }
+
+    // The semicolon-separated file, written a line at a time: UTF-8 marked as such, lines
+    // ended by CR LF; one that stops before commit leaves the old file as it was.
+    void csvFileWrittenLineByLine()
+    {
+        const QString path = fixture->folder() + "/pasta nova/uso.csv";
+        const auto bytes = [&] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        {
+            CsvFile file(path);
+            file.writeLine("CLIENTE;CONVÊNIO");
+            file.writeLine("Maria D'Ávila;Metalúrgica");
+            file.writeLine("");
+            file.commit();
+        }
+        QCOMPARE(bytes(), QByteArray("\xEF\xBB\xBF") + QString("CLIENTE;CONVÊNIO\r\nMaria D'Ávila;Metalúrgica\r\n\r\n").toUtf8());
+        QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        const QByteArray before = bytes();
+        {
+            CsvFile file(path);
+            file.writeLine("outra");
+        }
+        QCOMPARE(bytes(), before);
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList{"uso.csv"});
     }
 
     // The workbook goes to a new file of its own each time and the spreadsheet program is
