@@ -25,17 +25,76 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <memory>
+#include <thread>
+
+#include <execinfo.h>
+#include <pthread.h>
+#include <unistd.h>
 
 // With KORVINET_SCRIPT_TIMING set, a scripted run says when the sign-in panel was up
 // ("TIMING: ready" and the clock in ms since 1970) and what each command cost
 // ("TIMING: line N MS PAUSE command"): its time and the longest stretch within it in which
 // the window's event loop did not run. A scripted run never waits for events, so every gap
 // between two passes of the loop is time in which the window could not answer.
+// With KORVINET_PAUSE_TRACE=MS as well, the stack of the window's thread goes to standard
+// error whenever its loop has not run for MS: where a pause comes from, for whoever hunts it.
+class PauseTrace {
+public:
+    explicit PauseTrace(int limitMs) : limitMs_(limitMs), window_(pthread_self())
+    {
+        void *warm[1];
+        backtrace(warm, 1); // loads what backtrace needs outside the signal handler
+        struct sigaction action {};
+        action.sa_handler = [](int) {
+            void *frames[48];
+            const int n = backtrace(frames, 48);
+            const char rule[] = "--- pausa ---\n";
+            [[maybe_unused]] const auto written = write(2, rule, sizeof rule - 1);
+            backtrace_symbols_fd(frames, n, 2);
+        };
+        sigaction(SIGRTMIN + 3, &action, nullptr);
+        watcher_ = std::thread([this] { watch(); });
+    }
+    ~PauseTrace()
+    {
+        stop_ = true;
+        watcher_.join();
+    }
+    void pass() { lastPass_ = Now(); }
+
+private:
+    static qint64 Now() { return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+    void watch()
+    {
+        lastPass_ = Now();
+        qint64 reported = 0;
+        while (!stop_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const qint64 last = lastPass_;
+            if (Now() - last > limitMs_ && reported != last) {
+                reported = last;
+                pthread_kill(window_, SIGRTMIN + 3);
+            }
+        }
+    }
+    int limitMs_;
+    pthread_t window_;
+    std::atomic<qint64> lastPass_{0};
+    std::atomic<bool> stop_{false};
+    std::thread watcher_;
+};
+
 class CommandTimer {
 public:
     CommandTimer()
     {
+        if (const int limit = qEnvironmentVariableIntValue("KORVINET_PAUSE_TRACE"); limit > 0)
+            trace_ = std::make_unique<PauseTrace>(limit);
         QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
         QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &context_, [this] { pass(); });
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &context_, [this] { pass(); });
@@ -48,6 +107,8 @@ public:
     }
     void pass()
     {
+        if (trace_)
+            trace_->pass();
         const qint64 now = clock_.nsecsElapsed();
         longest_ = std::max(longest_, now - lastPass_);
         lastPass_ = now;
@@ -62,6 +123,7 @@ public:
     }
 
 private:
+    std::unique_ptr<PauseTrace> trace_;
     QObject context_;
     QElapsedTimer clock_;
     qint64 started_ = 0;

@@ -176,6 +176,8 @@ void ClientDataset::rebuildVisible()
     visible_.clear();
     visible_.reserve(size_t(rows_.size()));
     for (int i = 0; i < rows_.size(); ++i) {
+        if ((i & 1023) == 1023)
+            KeepAnswering(); // a filter over a million rows takes seconds
         if (filtered_ && filter_) {
             const auto &row = rowAt(i);
             const auto read = [&](const QString &field) {

@@ -702,6 +702,8 @@ QStringList Database::queryEach(const QString &sql, const std::function<void(con
             fail(q.lastError(), sql);
         for (const QList<QVariant> &row : block)
             take(row);
+        // A block the worker fetched at once never waited: the window's turn comes here.
+        KeepAnswering();
     }
     return columns;
 }

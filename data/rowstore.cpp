@@ -10,6 +10,7 @@
 #include <QIODevice>
 #include <QTime>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -281,7 +282,10 @@ qint64 RowStore::write(const QList<QVariant> &row)
     const qint64 position = tailStart_ + tail_.size();
     PutNumber(tail_, quint64(values.size()));
     tail_.append(values);
-    if (tail_.size() > budget)
+    // The first budget's worth stays in memory (most datasets are small); once the rows go to
+    // the file, they go a megabyte at a time, so that no single write holds the window.
+    const qint64 spillAt = file_ < 0 ? budget : std::min<qint64>(budget, 1024 * 1024);
+    if (tail_.size() > spillAt)
         spillTail();
     return position;
 }

@@ -39,16 +39,18 @@ public:
         wake_.notify_one();
     }
 
-    // Most statements take well under a millisecond: looking for their end a few hundred
-    // times costs less than sleeping and being woken.
+    // Most statements take well under a millisecond: looking for their end for a fifth of a
+    // millisecond costs less than sleeping and being woken. Bounded by the clock, not by a
+    // count of yields: on a busy machine every yield may give the processor away for a while.
     bool doneSoon()
     {
-        for (int i = 0; i < 200; ++i) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+        do {
             if (finishedFlag_.load(std::memory_order_acquire))
                 return true;
             std::this_thread::yield();
-        }
-        return false;
+        } while (std::chrono::steady_clock::now() < until);
+        return finishedFlag_.load(std::memory_order_acquire);
     }
 
     // True once the work is done; waits at most the given time for it.
