@@ -24,7 +24,7 @@ qint64 BudgetAtStart()
 {
     bool number = false;
     const qint64 bytes = qEnvironmentVariable("KORVINET_ROWS_IN_MEMORY").toLongLong(&number);
-    return number && bytes > 0 ? bytes : 8 * 1024 * 1024;
+    return number && bytes > 0 ? bytes : DefaultMemoryBudget;
 }
 
 qint64 budget = BudgetAtStart();
@@ -283,8 +283,8 @@ qint64 RowStore::write(const QList<QVariant> &row)
     PutNumber(tail_, quint64(values.size()));
     tail_.append(values);
     // The first budget's worth stays in memory (most datasets are small); once the rows go to
-    // the file, they go a megabyte at a time, so that no single write holds the window.
-    const qint64 spillAt = file_ < 0 ? budget : std::min<qint64>(budget, 1024 * 1024);
+    // the file, they go half a megabyte at a time, so that no single write holds the window.
+    const qint64 spillAt = file_ < 0 ? budget : std::min<qint64>(budget, 512 * 1024);
     if (tail_.size() > spillAt)
         spillTail();
     return position;

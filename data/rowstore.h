@@ -1,5 +1,5 @@
 #pragma once
-// The rows of a dataset kept compactly: each row is written to bytes, the first few megabytes
+// The rows of a dataset kept compactly: each row is written to bytes, the first two megabytes
 // stay in memory and the rest go to a temporary file of their own, so that a dataset of a
 // million rows costs the program a dozen bytes a row. A row read is decoded into a small
 // ring of recent rows.
@@ -31,6 +31,8 @@ public:
     const QList<QVariant> &at(int place) const;
 
     static constexpr int RecentRows = 64;
+    // Some 20,000 rows of a report: the datasets of an ordinary build never touch the file.
+    static constexpr qint64 DefaultMemoryBudget = 2 * 1024 * 1024;
     // How many bytes of rows a store keeps in memory before it writes them to its file.
     static void setMemoryBudget(qint64 bytes);
     static qint64 memoryBudget();

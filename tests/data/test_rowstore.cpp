@@ -26,7 +26,7 @@ class TestRowStore : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { RowStore::setMemoryBudget(8 * 1024 * 1024); }
+    void cleanup() { RowStore::setMemoryBudget(RowStore::DefaultMemoryBudget); }
 
     void valuesComeBackAsTheyWent_data()
     {
@@ -53,7 +53,7 @@ private Q_SLOTS:
     void valuesComeBackAsTheyWent()
     {
         QFETCH(QVariant, value);
-        for (const qint64 budget : {qint64(8 * 1024 * 1024), qint64(1)}) {
+        for (const qint64 budget : {RowStore::DefaultMemoryBudget, qint64(1)}) {
             RowStore::setMemoryBudget(budget);
             RowStore store;
             store.append({value, 7});
