@@ -24,7 +24,7 @@ qint64 BudgetAtStart()
 {
     bool number = false;
     const qint64 bytes = qEnvironmentVariable("KORVINET_ROWS_IN_MEMORY").toLongLong(&number);
-    return number && bytes > 0 ? bytes : DefaultMemoryBudget;
+    return number && bytes > 0 ? bytes : RowStore::DefaultMemoryBudget;
 }
 
 qint64 budget = BudgetAtStart();
