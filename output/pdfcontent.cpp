@@ -194,13 +194,16 @@ std::vector<PlacedText> PdfPageContent::placeLines(PdfTextFont &font, const QRec
         line.setLineWidth(rect.width());
         height = std::ceil(height + leading);
         line.setPosition(QPointF(0, height));
-        height += line.height();
+        height += line.ascent() + line.descent(); // QTextLine::height() is rounded up
     }
     layout.endLayout();
     const double top = rect.top() + (wrap ? 0 : (rect.height() - height) / 2);
     std::vector<PlacedText> placed;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
+        // Lines wholly below a clipped field are not drawn by the painter either.
+        if (wrap && top + line.y() >= rect.bottom())
+            break;
         QString part = lines.mid(line.textStart(), line.textLength());
         TrimEnd(part);
         const double width = font.width(ToWinAnsi(part));
@@ -238,6 +241,7 @@ void PdfPageContent::addText(const DrawOp &op)
     const std::vector<PlacedText> lines = placeText(op, &clipped);
     const State before = state_;
     if (clipped) {
+        endText();
         // Inside q/Q: the clip, and whatever state is set under it, ends with the text.
         out_.append("q ");
         appendRect(ToDevice(op.rect));
@@ -252,6 +256,7 @@ void PdfPageContent::addText(const DrawOp &op)
         appendText(font, line);
     }
     if (clipped) {
+        endText();
         out_.append("Q\n");
         state_ = before;
     }
@@ -260,11 +265,7 @@ void PdfPageContent::addText(const DrawOp &op)
 void PdfPageContent::appendText(PdfTextFont &font, const PlacedText &line)
 {
     const QByteArray bytes = ToWinAnsi(line.text);
-    out_.append("BT ");
-    appendX(line.x);
-    out_.append(' ');
-    appendY(line.baseline);
-    out_.append(" Td ");
+    moveText(line.x, line.baseline);
     // Kerning as the layout measured it: a TJ array moves the letters that have it.
     QByteArray shown;
     bool kerned = false;
@@ -289,15 +290,45 @@ void PdfPageContent::appendText(PdfTextFont &font, const PlacedText &line)
     if (kerned) {
         out_.append('[');
         out_.append(shown);
-        out_.append("] TJ ET\n");
+        out_.append("] TJ\n");
     } else {
         out_.append(shown);
-        out_.append(" Tj ET\n");
+        out_.append(" Tj\n");
     }
+}
+
+// Consecutive texts share one text object, each placed by its offset from the one before:
+// a report's rows repeat the same offsets, which compress to almost nothing. The offsets are
+// taken between positions rounded to the hundredth of a point, so they add up to no drift.
+void PdfPageContent::moveText(double x, double y)
+{
+    const long long left = std::llround(x * PointsPerDot * 100);
+    const long long baseline = std::llround((pageHeight_ - y * PointsPerDot) * 100);
+    if (!inText_) {
+        out_.append("BT ");
+        inText_ = true;
+        textX_ = textY_ = 0;
+    }
+    AppendPdfNumber(out_, double(left - textX_) / 100);
+    out_.append(' ');
+    AppendPdfNumber(out_, double(baseline - textY_) / 100);
+    out_.append(" Td ");
+    textX_ = left;
+    textY_ = baseline;
+}
+
+// Paths and clips may not be inside a text object.
+void PdfPageContent::endText()
+{
+    if (!inText_)
+        return;
+    out_.append("ET\n");
+    inText_ = false;
 }
 
 void PdfPageContent::addLine(const QRectF &rect)
 {
+    endText();
     useStroke();
     appendX(rect.left());
     out_.append(' ');
@@ -313,6 +344,7 @@ void PdfPageContent::addBox(const QRectF &rect, const QColor &fill, bool border)
 {
     if (!fill.isValid() && !border)
         return;
+    endText();
     if (fill.isValid())
         useFill(fill.rgb());
     if (border)
@@ -383,6 +415,7 @@ void PdfPageContent::appendY(double y)
 
 QByteArray PdfPageContent::takePage()
 {
+    endText();
     QByteArray page = out_;
     out_ = QByteArray();
     out_.reserve(page.size() + 1024);

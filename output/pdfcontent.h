@@ -3,7 +3,8 @@
 // the standard Helvetica fonts, lines, borders and fills as path operators. Every text is
 // measured, shortened, wrapped and placed exactly as the painter does it on a 300 dpi PDF
 // (FittedText, QPainter::drawText), with the same fonts' metrics, so the PDF shows what the
-// preview and the printer show. The font and the colours are set only when they change.
+// preview and the printer show. The font and the colours are set only when they change, and
+// consecutive texts share a text object.
 #include "output/pdfdocument.h"
 #include "output/renderedreport.h"
 
@@ -91,6 +92,8 @@ private:
     void addBox(const QRectF &rect, const QColor &fill, bool border);
     void appendText(PdfTextFont &font, const PlacedText &line);
     void appendRect(const QRectF &rect);
+    void moveText(double x, double y);
+    void endText();
     void appendX(double x);
     void appendY(double y);
 
@@ -101,5 +104,7 @@ private:
     int lastFont_ = -1;
     std::array<bool, PdfFontStyles> used_{};
     State state_;
+    bool inText_ = false;
+    long long textX_ = 0, textY_ = 0; // the text object's line start, hundredths of a point
     QByteArray out_;
 };
