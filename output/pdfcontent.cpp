@@ -45,6 +45,16 @@ QRectF ToDevice(const QRectF &mm)
     return QRectF(mm.x() * DotsPerMm, mm.y() * DotsPerMm, mm.width() * DotsPerMm, mm.height() * DotsPerMm);
 }
 
+// Where a line of this width starts in its field.
+double AlignedLeft(const QRectF &rect, Qt::Alignment align, double width)
+{
+    if (align & Qt::AlignRight)
+        return rect.right() - width;
+    if (align & Qt::AlignHCenter)
+        return rect.left() + (rect.width() - width) / 2;
+    return rect.left();
+}
+
 void TrimEnd(QString &text)
 {
     qsizetype end = text.size();
@@ -165,15 +175,9 @@ std::vector<PlacedText> PdfPageContent::placeText(const DrawOp &op, bool *clippe
 // One line, centred on the field's height (QPainter::drawText with AlignVCenter).
 PlacedText PdfPageContent::placeLine(PdfTextFont &font, const QRectF &rect, Qt::Alignment align, const QString &text)
 {
-    const double width = font.width(ToWinAnsi(text));
-    double x = rect.left();
-    if (align & Qt::AlignRight)
-        x = rect.right() - width;
-    else if (align & Qt::AlignHCenter)
-        x = rect.left() + (rect.width() - width) / 2;
     const QFontMetricsF &metrics = font.metrics();
     const double top = rect.top() + (rect.height() - (metrics.ascent() + metrics.descent())) / 2;
-    return {text, x, top + metrics.ascent()};
+    return {text, AlignedLeft(rect, align, font.width(ToWinAnsi(text))), top + metrics.ascent()};
 }
 
 // Lines broken at line breaks and, when wrapping, at words, spaced as QPainter::drawText
@@ -201,18 +205,13 @@ std::vector<PlacedText> PdfPageContent::placeLines(PdfTextFont &font, const QRec
     std::vector<PlacedText> placed;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
-        // Lines wholly below a clipped field are not drawn by the painter either.
+        // A wrapped text that overflows is clipped to its field: the painter draws no line
+        // that starts below it.
         if (wrap && top + line.y() >= rect.bottom())
             break;
         QString part = lines.mid(line.textStart(), line.textLength());
         TrimEnd(part);
-        const double width = font.width(ToWinAnsi(part));
-        double x = rect.left();
-        if (align & Qt::AlignRight)
-            x = rect.right() - width;
-        else if (align & Qt::AlignHCenter)
-            x = rect.left() + (rect.width() - width) / 2;
-        placed.push_back({part, x, top + line.y() + line.ascent()});
+        placed.push_back({part, AlignedLeft(rect, align, font.width(ToWinAnsi(part))), top + line.y() + line.ascent()});
     }
     return placed;
 }

@@ -18,7 +18,8 @@
 
 // One font of a report as the painter resolves it at 300 dpi, with the advance of every
 // WinAnsi letter and the kerning of each pair of letters, so that a text's width is a sum
-// instead of a shaping of the whole text.
+// instead of a shaping of the whole text. Every family is drawn as Helvetica, whose widths
+// Arial and Liberation Sans share: the reports are in Arial.
 class PdfTextFont {
 public:
     PdfTextFont(const DrawOp &op, const QPaintDevice *device);

@@ -16,6 +16,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <stdexcept>
 #include <vector>
 
@@ -137,6 +138,15 @@ private:
     int current_ = -1;
 };
 
+// Has the disk start writing what the file holds so far, without waiting for it: commit()
+// waits until every byte is on the disk, and would otherwise wait for the whole file at
+// once, with the window not answering (38 ms for 23,000 pages, 14 ms so).
+void StartWritingBack(QSaveFile &file)
+{
+    if (file.flush())
+        sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 } // namespace
 
 void SetUpPage(const RenderedReport &report, QPagedPaintDevice &device)
@@ -200,6 +210,8 @@ void WriteReportPdf(const RenderedReport &report, const QString &path, const QSt
                 content.add(op);
         if (!pdf.addPage(content.takePage()))
             throw failed();
+        if (i % 500 == 499)
+            StartWritingBack(file);
     }
     if (!pdf.finish(title, content.fontWidths(), content.fontsUsed()))
         throw failed();
