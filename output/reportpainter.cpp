@@ -138,6 +138,12 @@ private:
     int current_ = -1;
 };
 
+QPageLayout PageLayout(const RenderedReport &report)
+{
+    return QPageLayout(QPageSize(QPageSize::A4), report.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0));
+}
+
 // Has the disk start writing what the file holds so far, without waiting for it: commit()
 // waits until every byte is on the disk, and would otherwise wait for the whole file at
 // once, with the window not answering (38 ms for 23,000 pages, 14 ms so).
@@ -151,9 +157,7 @@ void StartWritingBack(QSaveFile &file)
 
 void SetUpPage(const RenderedReport &report, QPagedPaintDevice &device)
 {
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                     report.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                     QMarginsF(0, 0, 0, 0)));
+    device.setPageLayout(PageLayout(report));
 }
 
 void PaintPage(QPainter &painter, const RenderedPage &page, double dotsPerMm, const QString &pages)
@@ -190,11 +194,7 @@ void WriteReportPdf(const RenderedReport &report, const QString &path, const QSt
     if (!file.open(QIODevice::WriteOnly))
         throw failed();
     report.layOutAll();
-    const QSizeF paper = QPageLayout(QPageSize(QPageSize::A4),
-                                     report.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                     QMarginsF(0, 0, 0, 0))
-                             .fullRectPoints()
-                             .size();
+    const QSizeF paper = PageLayout(report).fullRectPoints().size();
     // Our own PDF writer, not Qt's: one text operator per text in the standard fonts, where
     // Qt's engine places every letter in a graphics state of its own.
     PdfDocument pdf(file, paper);
