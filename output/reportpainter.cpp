@@ -1,5 +1,8 @@
 #include "output/reportpainter.h"
 
+#include "output/fittedtext.h"
+#include "output/pdfcontent.h"
+#include "output/pdfdocument.h"
 #include "platform/answering.h"
 
 #include <QFile>
@@ -9,11 +12,11 @@
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextOption>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <stdexcept>
 #include <vector>
 
@@ -22,40 +25,6 @@ namespace {
 QRectF ToDevice(const QRectF &mm, double dotsPerMm)
 {
     return QRectF(mm.x() * dotsPerMm, mm.y() * dotsPerMm, mm.width() * dotsPerMm, mm.height() * dotsPerMm);
-}
-
-bool FitsIn(const QFontMetricsF &metrics, const QRectF &rect, const QString &text, bool wrap)
-{
-    const QRectF needed = wrap ? metrics.boundingRect(rect, Qt::TextWordWrap, text)
-                               : QRectF(0, 0, metrics.horizontalAdvance(text), metrics.height());
-    return needed.width() <= rect.width() && needed.height() <= rect.height();
-}
-
-QString WithPages(QString text, const QString &pages)
-{
-    return text.replace(PagesToken, pages);
-}
-
-// A text wider than its field is shortened at a whole letter and ends in "…": first the
-// value the layout marked (a name), so that a total keeps its figures; if that is not
-// enough, the text loses its end.
-QString FittedText(const QFontMetricsF &metrics, const DrawOp &op, const QString &pages, double width)
-{
-    const QString whole = WithPages(op.text, pages);
-    if (metrics.horizontalAdvance(whole) <= width)
-        return whole;
-    if (op.elideFrom >= 0 && op.elideLength > 0) {
-        const QString head = WithPages(op.text.left(op.elideFrom), pages);
-        const QString value = WithPages(op.text.mid(op.elideFrom, op.elideLength), pages);
-        const QString tail = WithPages(op.text.mid(op.elideFrom + op.elideLength), pages);
-        const double room = width - metrics.horizontalAdvance(head + tail);
-        if (room > metrics.horizontalAdvance(QStringLiteral("…"))) {
-            const QString fitted = head + metrics.elidedText(value, Qt::ElideRight, room) + tail;
-            if (metrics.horizontalAdvance(fitted) <= width)
-                return fitted;
-        }
-    }
-    return metrics.elidedText(whole, Qt::ElideRight, width);
 }
 
 // Paints operations one after another, telling the painter only what changes: a PDF page
@@ -169,13 +138,26 @@ private:
     int current_ = -1;
 };
 
+QPageLayout PageLayout(const RenderedReport &report)
+{
+    return QPageLayout(QPageSize(QPageSize::A4), report.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0));
+}
+
+// Has the disk start writing what the file holds so far, without waiting for it: commit()
+// waits until every byte is on the disk, and would otherwise wait for the whole file at
+// once, with the window not answering (38 ms for 23,000 pages, 14 ms so).
+void StartWritingBack(QSaveFile &file)
+{
+    if (file.flush())
+        sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 } // namespace
 
 void SetUpPage(const RenderedReport &report, QPagedPaintDevice &device)
 {
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                     report.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                     QMarginsF(0, 0, 0, 0)));
+    device.setPageLayout(PageLayout(report));
 }
 
 void PaintPage(QPainter &painter, const RenderedPage &page, double dotsPerMm, const QString &pages)
@@ -206,22 +188,35 @@ void WriteReportPdf(const RenderedReport &report, const QString &path, const QSt
     // Written aside and put in place only when complete: a write that fails (a full disk)
     // leaves no truncated file that no reader opens.
     QSaveFile file(path);
+    const auto failed = [&file, &path] {
+        return std::runtime_error(WriteFailedMessage(path, file.errorString()).toStdString());
+    };
     if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(WriteFailedMessage(path, file.errorString()).toStdString());
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(300);
-        writer.setTitle(title);
-        writer.setCreator(QStringLiteral("Korvinet"));
-        SetUpPage(report, writer);
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw std::runtime_error(WriteFailedMessage(path, file.errorString()).toStdString());
-        PaintReport(report, writer, painter);
-        painter.end();
+        throw failed();
+    report.layOutAll();
+    const QSizeF paper = PageLayout(report).fullRectPoints().size();
+    // Our own PDF writer, not Qt's: one text operator per text in the standard fonts, where
+    // Qt's engine places every letter in a graphics state of its own.
+    PdfDocument pdf(file, paper);
+    PdfPageContent content(paper.height(), QString::number(report.pageCount()));
+    if (!pdf.begin())
+        throw failed();
+    // A report without pages still gives a (blank) page, as a printer would.
+    const int pages = std::max(1, report.pageCount());
+    for (int i = 0; i < pages; ++i) {
+        KeepAnswering();
+        if (i < report.pageCount())
+            for (const DrawOp &op : report.page(i).ops) // decoded, written, dropped
+                content.add(op);
+        if (!pdf.addPage(content.takePage()))
+            throw failed();
+        if (i % 500 == 499)
+            StartWritingBack(file);
     }
+    if (!pdf.finish(title, content.fontWidths(), content.fontsUsed()))
+        throw failed();
     // The last bytes leave the buffer here: a full disk refuses them here, where commit()
     // would not say so.
     if (!file.flush() || !file.commit())
-        throw std::runtime_error(WriteFailedMessage(path, file.errorString()).toStdString());
+        throw failed();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Paints laid-out pages on a printer, a PDF writer or the preview.
+// Paints laid-out pages on a printer or the preview, and writes them as a PDF file.
 #include "output/reportlayout.h"
 #include "platform/privatefile.h" // WriteFailedMessage
 
@@ -15,8 +15,9 @@ void PaintPage(QPainter &painter, const RenderedPage &page, double dotsPerMm, co
 // Sets the device's page layout to the report's paper (A4) and orientation, without margins:
 // the layout already placed everything inside its own margins.
 void SetUpPage(const RenderedReport &report, QPagedPaintDevice &device);
-// Writes the report as a PDF file; raises std::runtime_error when the file cannot be written.
-// Nothing is left at path then.
+// Writes the report as a PDF file, a page at a time, with our own PDF writer (pdfcontent.h,
+// pdfdocument.h): what the painter would paint, in the standard Helvetica fonts. Raises
+// std::runtime_error when the file cannot be written; nothing is left at path then.
 void WriteReportPdf(const RenderedReport &report, const QString &path, const QString &title);
 // "Não foi possível gravar o arquivo " + path + CR + reason.
 

@@ -1,7 +1,7 @@
 // Measures a long "ListPed" from rows made up in memory (no database reads): the layout's
 // peak memory with its pages in the page store, or decoded and all kept as the old layout
-// kept them (objects), the first page's time when laid out in steps, and the PDF's bytes
-// and pages a second. Prints one line of figures.
+// kept them (objects), the first page's time when laid out in steps, and the PDF's bytes,
+// pages a second and the memory its writing adds. Prints one line of figures.
 //
 //   korvinet-measure-pages ROWS store|objects [PDF]
 #include "data/datamodule.h"
@@ -129,15 +129,20 @@ int main(int argc, char **argv)
                 laidOut.storedBytes() / 1e6, double(laidOut.storedBytes()) / laidOut.pageCount());
     if (args.size() > 3) {
         kept.clear();
+        const long beforeKb = StatusKb("VmRSS:");
+        ResetPeak();
         clock.restart();
         pauses.start();
         WriteReportPdf(laidOut, args[3], "Lista");
         const qint64 pdfMs = clock.elapsed();
         const qint64 pdfPause = pauses.end();
+        const long pdfPeakKb = StatusKb("VmHWM:") - beforeKb;
         const qint64 bytes = QFileInfo(args[3]).size();
-        std::printf("PDF: %lld ms, %.0f pages/s, %.2f ms a page, %.0f bytes a page (longest pause %lld ms)\n", pdfMs,
-                    laidOut.pageCount() * 1000.0 / std::max<qint64>(1, pdfMs), double(pdfMs) / laidOut.pageCount(),
-                    double(bytes) / laidOut.pageCount(), pdfPause);
+        std::printf("PDF: %lld ms, %.0f pages/s, %.2f ms a page, %.0f bytes a page (longest pause %lld ms), "
+                    "memory peak +%.1f MB\n",
+                    pdfMs, laidOut.pageCount() * 1000.0 / std::max<qint64>(1, pdfMs),
+                    double(pdfMs) / laidOut.pageCount(), double(bytes) / laidOut.pageCount(), pdfPause,
+                    pdfPeakKb / 1024.0);
     }
     return 0;
 }
