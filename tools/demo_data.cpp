@@ -19,6 +19,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <exception>
+#include <initializer_list>
+#include <optional>
 #include <vector>
 
 const DemoUser DemoManager{QStringLiteral("GERENTE"), QStringLiteral("1234")};
@@ -53,34 +57,129 @@ private:
     uint64_t state_;
 };
 
-// Inserts rows through one prepared statement, committing every few thousand rows.
-class Inserter {
+// The rows of one table waiting to go in one statement: an EXECUTE BLOCK prepared once whose
+// parameters take the columns' own types, so that a row costs a round of binding and not a
+// statement of its own.
+class HeldTable {
 public:
-    Inserter(Database &db, const QString &table, const QStringList &columns)
-        : db_(db), statement_(db.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                             .arg(table, columns.join(QStringLiteral(", ")),
-                                                  QStringList(columns.size(), QStringLiteral("?")).join(u',')))),
-          width_(int(columns.size()))
+    HeldTable(const QString &table, const QStringList &columns)
+        : table_(table), columns_(columns), width_(int(columns.size())), rowsPerBlock_(RowsPerBlock(table, columns))
     {
+        held_.reserve(size_t(rowsPerBlock_) * width_);
     }
-    void row(const QList<QVariant> &values)
+    void add(std::initializer_list<QVariant> values)
     {
-        Q_ASSERT(values.size() == width_);
-        for (int i = 0; i < width_; ++i)
-            statement_.bind(i, values[i]);
-        statement_.execute();
-        if (++pending_ >= 20000) {
-            db_.commit();
-            db_.begin();
-            pending_ = 0;
+        Q_ASSERT(int(values.size()) == width_);
+        held_.insert(held_.end(), values.begin(), values.end());
+    }
+    bool full() const { return int(held_.size()) >= rowsPerBlock_ * width_; }
+    bool empty() const { return held_.empty(); }
+    void send(Database &db)
+    {
+        if (held_.empty())
+            return;
+        const int rows = int(held_.size()) / width_;
+        std::optional<PreparedStatement> partial;
+        PreparedStatement *block;
+        if (rows == rowsPerBlock_) {
+            if (!full_)
+                full_.emplace(db.prepare(BlockText(table_, columns_, rows)));
+            block = &*full_;
+        } else {
+            block = &partial.emplace(db.prepare(BlockText(table_, columns_, rows)));
+        }
+        for (int i = 0; i < int(held_.size()); ++i)
+            block->bind(i, held_[i]);
+        held_.clear();
+        block->execute();
+    }
+    void drop() { held_.clear(); }
+
+private:
+    // As many rows as a statement's 64 kB of text take, at most 50.
+    static int RowsPerBlock(const QString &table, const QStringList &columns)
+    {
+        return std::clamp(60000 / int(BlockText(table, columns, 1).size()), 1, 50);
+    }
+    // EXECUTE BLOCK (A0 TYPE OF COLUMN T.C = ?, ...) AS BEGIN INSERT INTO T (C, ...) VALUES (:A0, ...); ... END
+    static QString BlockText(const QString &table, const QStringList &columns, int rows)
+    {
+        QStringList parameters, inserts;
+        int n = 0;
+        for (int r = 0; r < rows; ++r) {
+            QStringList names;
+            for (const QString &column : columns) {
+                const QString name = QStringLiteral("A%1").arg(n++);
+                parameters << QStringLiteral("%1 TYPE OF COLUMN %2.%3 = ?").arg(name, table, column);
+                names << u':' + name;
+            }
+            inserts << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);")
+                           .arg(table, columns.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")));
+        }
+        return QStringLiteral("EXECUTE BLOCK (") + parameters.join(QStringLiteral(", ")) + QStringLiteral(") AS BEGIN ")
+               + inserts.join(u' ') + QStringLiteral(" END");
+    }
+
+    QString table_;
+    QStringList columns_;
+    int width_;
+    int rowsPerBlock_;
+    std::vector<QVariant> held_;
+    std::optional<PreparedStatement> full_;
+};
+
+// Inserts rows into one or more tables, many rows to a statement. The connection sends what
+// is held before any other statement and before a commit (HeldRows), so whatever comes next
+// sees the rows; a full block of one table goes alone, the other tables' rows staying held,
+// so that every table's blocks stay full.
+class Inserter : private HeldRows {
+public:
+    explicit Inserter(Database &db) : db_(db) {}
+    Inserter(Database &db, const QString &table, const QStringList &columns) : db_(db) { addTable(table, columns); }
+    Inserter(const Inserter &) = delete;
+    Inserter &operator=(const Inserter &) = delete;
+    // Sends what is still held; left through an error, the transaction is rolled back anyway.
+    ~Inserter() noexcept(false)
+    {
+        if (std::uncaught_exceptions() == 0)
+            sendHeldRows();
+        db_.releaseRows(this);
+    }
+
+    // The number of the table for row(table, ...).
+    int addTable(const QString &table, const QStringList &columns)
+    {
+        tables_.emplace_back(table, columns);
+        return int(tables_.size()) - 1;
+    }
+    void row(std::initializer_list<QVariant> values) { row(0, values); }
+    void row(int table, std::initializer_list<QVariant> values)
+    {
+        HeldTable &held = tables_[size_t(table)];
+        held.add(values);
+        db_.holdRows(this);
+        if (held.full()) {
+            db_.releaseRows(this);
+            held.send(db_);
+            db_.holdRows(this);
         }
     }
 
 private:
+    void sendHeldRows() override
+    {
+        db_.releaseRows(this);
+        for (HeldTable &held : tables_)
+            held.send(db_);
+    }
+    void dropHeldRows() override
+    {
+        for (HeldTable &held : tables_)
+            held.drop();
+    }
+
     Database &db_;
-    PreparedStatement statement_;
-    int width_;
-    int pending_ = 0;
+    std::deque<HeldTable> tables_;
 };
 
 const std::array<QString, 40> FirstNames = {
@@ -315,7 +414,9 @@ private:
     const std::vector<RawMaterial> &materials;
     const std::vector<Product> &products;
     std::vector<Doctor> doctors;
-    Inserter pedidos, formulas, components, items, deliveries, payments;
+    // The rows of an order's six tables, held together.
+    Inserter rows;
+    int pedidos, formulas, components, items, deliveries, payments;
     std::array<int, 3> nextNumber = {0, 0, 0};
     int paymentCode = 0;
 };
@@ -330,30 +431,30 @@ std::vector<Doctor> ReadDoctors(Database &db)
 
 OrderWriter::OrderWriter(Database &db, const std::vector<Client> &clients, const std::vector<RawMaterial> &materials,
                          const std::vector<Product> &products)
-    : clients(clients), materials(materials), products(products), doctors(ReadDoctors(db)),
-      pedidos(db, "PEDIDOS",
+    : clients(clients), materials(materials), products(products), doctors(ReadDoctors(db)), rows(db)
+{
+    pedidos = rows.addTable("PEDIDOS",
                      {"ESTACAO", "NPEDIDO", "NOME", "ENDER1", "FONE", "MEDICO", "ESTACAOCLIENTE", "CODIGOCLIENTE",
                       "DATAPEDIDO", "HORAPEDIDO", "RECEBIDOPOR", "ENTREGUEPOR", "DATAENTREGA", "HORAENTREGA",
                       "TIPOPEDIDO", "QDEFORMULAS", "PRECOFINAL", "PRECOTOTAL", "USASUBSTCONTR", "CRM", "CONVENIO",
                       "DESCPERC", "DESCONTO", "SINAL", "VALORRESTANTE", "VENCIMENTO", "PAGO", "DATAPAGAMENTO",
                       "PRONTO", "ENTREGUE", "IMPORTADO", "MATRICULA", "FORMAPAGAMENTO", "SITENTREGA", "CUSTO",
-                      "VENDEDOR", "CAIXA", "CAIXAQ", "DATA_CONF_ENTREGA", "PACIENTE", "LABORATORIO"}),
-      formulas(db, "PEDIFORM",
+                      "VENDEDOR", "CAIXA", "CAIXAQ", "DATA_CONF_ENTREGA", "PACIENTE", "LABORATORIO"});
+    formulas = rows.addTable("PEDIFORM",
                       {"ESTACAO", "NPEDIDO", "NFORMULA", "FORMAFARMA", "POSOLOGIA", "PRECOFORMULA", "QDECAPSULAS",
                        "QDEROTULOS", "TAMROTULO", "VALIDADE", "VOLUMETOTAL", "UNIDADE", "USO", "USASUBSTCONTR",
                        "PRONTO", "ENTREGUE", "IMPORTADO", "DATAPROXPED", "QUANTIDADEDIAS", "NOMEFORMULA",
-                       "CUSTOFORMULA", "FORMULA"}),
-      components(db, "COMPEDID",
+                       "CUSTOFORMULA", "FORMULA"});
+    components = rows.addTable("COMPEDID",
                         {"ESTACAO", "NPEDIDO", "NFORMULA", "COMPONENTE", "QDE", "UNID", "VALOR", "GRUPO", "ORDEM",
-                         "CONTROLADA", "IMPORTADO", "CODIGOCOMP", "CUSTO"}),
-      items(db, "ITENS", {"ESTACAO", "NPEDIDO", "CODPROD", "GRUPO", "DESCRICAO", "UNIDADE", "CUSTOUNITR",
+                         "CONTROLADA", "IMPORTADO", "CODIGOCOMP", "CUSTO"});
+    items = rows.addTable("ITENS", {"ESTACAO", "NPEDIDO", "CODPROD", "GRUPO", "DESCRICAO", "UNIDADE", "CUSTOUNITR",
                                  "VALUNIT", "QDE", "VALTOT", "DESCPERC", "DESCDIN", "VALFINAL", "ORDEM", "CUSTOT",
-                                 "IMPORTADO"}),
-      deliveries(db, "ENTREGAR", {"ESTACAO", "PEDIDO", "SEDEX_DOMICILIO", "NOME", "ENDERECO", "CIDADE",
-                                         "ESTADO", "CEP", "TAXA", "DATA", "HORA", "FONE", "REFERENCIA", "ROTA"}),
-      payments(db, "PAGPEDID", {"ESTACAO", "NPEDIDO", "FORMAPAG", "VALOR", "NUMPARCELAS", "DATAPAGTO",
-                                       "VALORPAGO", "CODPAGPED", "DATAVENC"})
-{
+                                 "IMPORTADO"});
+    deliveries = rows.addTable("ENTREGAR", {"ESTACAO", "PEDIDO", "SEDEX_DOMICILIO", "NOME", "ENDERECO", "CIDADE",
+                                         "ESTADO", "CEP", "TAXA", "DATA", "HORA", "FONE", "REFERENCIA", "ROTA"});
+    payments = rows.addTable("PAGPEDID", {"ESTACAO", "NPEDIDO", "FORMAPAG", "VALOR", "NUMPARCELAS", "DATAPAGTO",
+                                       "VALORPAGO", "CODPAGPED", "DATAVENC"});
 }
 
 void OrderWriter::write(Random &random, const QDate &date, const QDate &deliveryDay, const Client *who)
@@ -398,14 +499,14 @@ void OrderWriter::write(Random &random, const QDate &date, const QDate &delivery
                 formulaPrice += value;
                 controlled = controlled || m.controlled;
                 names << QStringLiteral("%1 %2%3").arg(m.name).arg(quantity).arg(m.unit);
-                components.row({station, number, f, m.name, quantity, m.unit, value, "MP", c + 1,
+                rows.row(components, {station, number, f, m.name, quantity, m.unit, value, "MP", c + 1,
                                 m.controlled ? "S" : "N", imported, m.code, unitCost});
             }
             formulaPrice = std::max(formulaPrice, 18.0);
             const bool continuous = random.chance(15);
             const int labels = random.between(1, 2);
             const QString form = random.pick(Forms);
-            formulas.row({station, number, f, form,
+            rows.row(formulas, {station, number, f, form,
                           QStringLiteral("Tomar 1 dose %1 vez(es) ao dia").arg(random.between(1, 3)),
                           formulaPrice, form == u"Cápsulas" ? random.between(30, 120) : 0, labels,
                           random.chance(20) ? "ALO" : "PEQ", "90 dias", double(random.between(30, 200)),
@@ -422,7 +523,7 @@ void OrderWriter::write(Random &random, const QDate &date, const QDate &delivery
         for (int i = 1, count = random.between(1, 3); i <= count; ++i) {
             const Product &p = products[(random.below(int(products.size())) + i) % products.size()];
             const double quantity = random.between(1, 3);
-            items.row({station, number, p.code + QStringLiteral("-%1").arg(i), "REV", p.name, "un", p.cost,
+            rows.row(items, {station, number, p.code + QStringLiteral("-%1").arg(i), "REV", p.name, "un", p.cost,
                        p.price, quantity, p.price * quantity, 0.0, 0.0, p.price * quantity, i, p.cost * quantity,
                        imported});
             total += p.price * quantity;
@@ -443,7 +544,7 @@ void OrderWriter::write(Random &random, const QDate &date, const QDate &delivery
     const QTime deliveryHour(random.between(8, 18), random.pick(std::array<int, 4>{0, 15, 30, 45}));
     const QVariant nullDate(QMetaType(QMetaType::QDate));
 
-    pedidos.row({station, number, client.name, client.address, client.phone, doctor.name, client.station,
+    rows.row(pedidos, {station, number, client.name, client.address, client.phone, doctor.name, client.station,
                  client.code, date, hour, attendant, random.chance(50) ? attendant : random.pick(Attendants),
                  deliveryDate, deliveryHour, kind, formulaCount, finalPrice, total, controlled ? "S" : "N",
                  doctor.crm, convenio.isEmpty() && random.chance(50) ? QVariant(QMetaType(QMetaType::QString))
@@ -458,7 +559,7 @@ void OrderWriter::write(Random &random, const QDate &date, const QDate &delivery
 
     if (home || random.chance(10)) {
         const int route = random.below(int(Routes.size()));
-        deliveries.row({station, number, home ? "D" : random.pick(std::array<QString, 2>{"S", "B"}), client.name,
+        rows.row(deliveries, {station, number, home ? "D" : random.pick(std::array<QString, 2>{"S", "B"}), client.name,
                         client.address, "São Paulo", "SP",
                         QStringLiteral("0%1-%2").arg(random.between(1000, 5999)).arg(random.between(100, 999)),
                         home ? random.pick(std::array<double, 4>{5.0, 7.5, 10.0, 12.0}) : 0.0, deliveryDate,
@@ -468,10 +569,10 @@ void OrderWriter::write(Random &random, const QDate &date, const QDate &delivery
         const double amount = paid ? finalPrice : downPayment;
         const bool split = paid && random.chance(20);
         const double first = split ? qRound(amount * 50) / 100.0 : amount;
-        payments.row({station, number, method.left(30), first, split ? 2 : 1, payday, first, ++paymentCode,
+        rows.row(payments, {station, number, method.left(30), first, split ? 2 : 1, payday, first, ++paymentCode,
                       hasConvenio ? QVariant(date.addMonths(1)) : QVariant(payday)});
         if (split)
-            payments.row({station, number, random.pick(PaymentMethods).left(30), amount - first, 1, payday,
+            rows.row(payments, {station, number, random.pick(PaymentMethods).left(30), amount - first, 1, payday,
                            amount - first, ++paymentCode, payday});
     }
 }
@@ -642,11 +743,38 @@ QString IniLine(const QString &label, const QString &value)
     return label + u' ' + value + QStringLiteral("\r\n");
 }
 
+// Times the phases of the generation for whoever asked.
+class PhaseClock {
+public:
+    explicit PhaseClock(const DemoPhaseDone &done) : done_(done) { timer_.start(); }
+    void ended(const QString &phase)
+    {
+        if (done_)
+            done_(phase, timer_.restart());
+    }
+
+private:
+    const DemoPhaseDone &done_;
+    QElapsedTimer timer_;
+};
+
+bool IsCreateIndex(const QString &statement)
+{
+    return statement.startsWith(QStringLiteral("CREATE INDEX"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
-void GenerateDemoDatabase(Database &db, int orders)
+void GenerateDemoDatabase(Database &db, int orders, const DemoPhaseDone &phaseDone)
 {
-    CreateSchema(db);
+    PhaseClock clock(phaseDone);
+    // The indexes of the schema are built once over the loaded rows, which costs far less
+    // than keeping them up to date row by row; the loading reads only by primary keys.
+    const QStringList schema = SplitSqlScript(SchemaScript());
+    for (const QString &statement : schema)
+        if (!IsCreateIndex(statement))
+            db.execute(statement);
+    clock.ended(QStringLiteral("tabelas"));
     Random random(20261212);
     const std::vector<RawMaterial> materials = MakeRawMaterials(random, orders);
     const std::vector<Product> products = MakeProducts(random);
@@ -656,18 +784,30 @@ void GenerateDemoDatabase(Database &db, int orders)
         // One client for every four orders (at least 200); beyond 3,750 orders, one for every five.
         const std::vector<Client> clients =
             InsertClients(db, random, std::max({200, std::min(orders / 4, 750), orders / 5}));
-        OrderWriter writer(db, clients, materials, products);
-        InsertOrders(random, orders, writer);
-        InsertCashMovements(db, random);
-        InsertRouteDay(writer);
-        InsertLapsedClients(db, writer);
+        clock.ended(QStringLiteral("cadastros e clientes"));
+        {
+            OrderWriter writer(db, clients, materials, products);
+            InsertOrders(random, orders, writer);
+            clock.ended(QStringLiteral("pedidos"));
+            InsertCashMovements(db, random);
+            InsertRouteDay(writer);
+            InsertLapsedClients(db, writer);
+        }
+        clock.ended(QStringLiteral("caixa, rota e clientes inativos"));
         InsertStockOfRawMaterials(db, materials);
+        clock.ended(QStringLiteral("estoque de matérias-primas"));
         CostSomeFormulasAtOrAbovePrice(db);
+        clock.ended(QStringLiteral("fórmulas a preço de custo"));
         db.commit();
+        clock.ended(QStringLiteral("commit"));
     } catch (...) {
         db.rollback();
         throw;
     }
+    for (const QString &statement : schema)
+        if (IsCreateIndex(statement))
+            db.execute(statement);
+    clock.ended(QStringLiteral("índices"));
 }
 
 void WriteDemoIni(const QString &folder)
