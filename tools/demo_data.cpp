@@ -693,6 +693,8 @@ void CostSomeFormulasAtOrAbovePrice(Database &db)
         "F.NPEDIDO = P.NPEDIDO) WHERE ESTACAO = ? AND NPEDIDO = ?"));
     const Rows formulas = db.query(QStringLiteral(
         "SELECT ESTACAO, NPEDIDO, NFORMULA, PRECOFORMULA, CUSTOFORMULA FROM PEDIFORM ORDER BY ESTACAO, NPEDIDO, NFORMULA"));
+    PreparedStatement partsOf = db.prepare(QStringLiteral(
+        "SELECT COMPONENTE, CUSTO FROM COMPEDID WHERE ESTACAO = ? AND NPEDIDO = ? AND NFORMULA = ? ORDER BY ORDEM"));
     for (const Row &f : formulas) {
         const int roll = random.below(1000);
         const double price = f.number("PRECOFORMULA");
@@ -703,11 +705,10 @@ void CostSomeFormulasAtOrAbovePrice(Database &db)
         const QString station = f.text("ESTACAO");
         const int number = f.integer("NPEDIDO");
         const int n = f.integer("NFORMULA");
-        const Rows parts = db.query(QStringLiteral("SELECT COMPONENTE, CUSTO FROM COMPEDID WHERE ESTACAO = '%1' AND "
-                                                   "NPEDIDO = %2 AND NFORMULA = %3 ORDER BY ORDEM")
-                                        .arg(SqlQuote(station))
-                                        .arg(number)
-                                        .arg(n));
+        partsOf.bind(0, station);
+        partsOf.bind(1, number);
+        partsOf.bind(2, n);
+        const Rows parts = partsOf.query();
         // Each component dearer in proportion; the dearest takes the cents that rounding leaves.
         std::vector<double> costs;
         double sum = 0;
