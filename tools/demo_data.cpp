@@ -102,19 +102,24 @@ private:
         return std::clamp(60000 / int(BlockText(table, columns, 1).size()), 1, 50);
     }
     // EXECUTE BLOCK (A0 TYPE OF COLUMN T.C = ?, ...) AS BEGIN INSERT INTO T (C, ...) VALUES (:A0, ...); ... END
+    // A column given as "NAME TYPE" takes its value as TYPE, and the column converts it.
     static QString BlockText(const QString &table, const QStringList &columns, int rows)
     {
-        QStringList parameters, inserts;
+        QStringList columnNames, parameters, inserts;
+        for (const QString &column : columns)
+            columnNames << column.section(u' ', 0, 0);
         int n = 0;
         for (int r = 0; r < rows; ++r) {
             QStringList names;
             for (const QString &column : columns) {
                 const QString name = QStringLiteral("A%1").arg(n++);
-                parameters << QStringLiteral("%1 TYPE OF COLUMN %2.%3 = ?").arg(name, table, column);
+                const QString type = column.contains(u' ') ? column.section(u' ', 1)
+                                                            : QStringLiteral("TYPE OF COLUMN %1.%2").arg(table, column);
+                parameters << QStringLiteral("%1 %2 = ?").arg(name, type);
                 names << u':' + name;
             }
             inserts << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);")
-                           .arg(table, columns.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")));
+                           .arg(table, columnNames.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")));
         }
         return QStringLiteral("EXECUTE BLOCK (") + parameters.join(QStringLiteral(", ")) + QStringLiteral(") AS BEGIN ")
                + inserts.join(u' ') + QStringLiteral(" END");
@@ -447,7 +452,9 @@ OrderWriter::OrderWriter(Database &db, const std::vector<Client> &clients, const
                        "CUSTOFORMULA", "FORMULA"});
     components = rows.addTable("COMPEDID",
                         {"ESTACAO", "NPEDIDO", "NFORMULA", "COMPONENTE", "QDE", "UNID", "VALOR", "GRUPO", "ORDEM",
-                         "CONTROLADA", "IMPORTADO", "CODIGOCOMP", "CUSTO"});
+                         "CONTROLADA", "IMPORTADO", "CODIGOCOMP", "CUSTO",
+                         // sent as the product itself, which the column rounds to cents
+                         "QDEESTOQUE DOUBLE PRECISION"});
     items = rows.addTable("ITENS", {"ESTACAO", "NPEDIDO", "CODPROD", "GRUPO", "DESCRICAO", "UNIDADE", "CUSTOUNITR",
                                  "VALUNIT", "QDE", "VALTOT", "DESCPERC", "DESCDIN", "VALFINAL", "ORDEM", "CUSTOT",
                                  "IMPORTADO"});
@@ -486,6 +493,11 @@ void OrderWriter::write(Random &random, const QDate &date, const QDate &delivery
             double formulaCost = 0, formulaPrice = 0;
             QStringList names;
             std::vector<int> used;
+            struct Part {
+                const RawMaterial *material;
+                double quantity, value, unitCost;
+            };
+            std::vector<Part> parts;
             for (int c = 0; c < componentCount; ++c) {
                 int index = random.below(int(materials.size()));
                 while (std::find(used.begin(), used.end(), index) != used.end())
@@ -499,16 +511,25 @@ void OrderWriter::write(Random &random, const QDate &date, const QDate &delivery
                 formulaPrice += value;
                 controlled = controlled || m.controlled;
                 names << QStringLiteral("%1 %2%3").arg(m.name).arg(quantity).arg(m.unit);
-                rows.row(components, {station, number, f, m.name, quantity, m.unit, value, "MP", c + 1,
-                                m.controlled ? "S" : "N", imported, m.code, unitCost});
+                parts.push_back({&m, quantity, value, unitCost});
             }
             formulaPrice = std::max(formulaPrice, 18.0);
             const bool continuous = random.chance(15);
             const int labels = random.between(1, 2);
             const QString form = random.pick(Forms);
+            const int dosesADay = random.between(1, 3);
+            const int capsules = form == u"Cápsulas" ? random.between(30, 120) : 0;
+            // What a component takes from stock: a capsule formula's quantity is per capsule.
+            for (int c = 0; c < int(parts.size()); ++c) {
+                const Part &part = parts[size_t(c)];
+                const RawMaterial &m = *part.material;
+                rows.row(components, {station, number, f, m.name, part.quantity, m.unit, part.value, "MP", c + 1,
+                                      m.controlled ? "S" : "N", imported, m.code, part.unitCost,
+                                      part.quantity * (capsules > 0 ? capsules : 1)});
+            }
             rows.row(formulas, {station, number, f, form,
-                          QStringLiteral("Tomar 1 dose %1 vez(es) ao dia").arg(random.between(1, 3)),
-                          formulaPrice, form == u"Cápsulas" ? random.between(30, 120) : 0, labels,
+                          QStringLiteral("Tomar 1 dose %1 vez(es) ao dia").arg(dosesADay),
+                          formulaPrice, capsules, labels,
                           random.chance(20) ? "ALO" : "PEQ", "90 dias", double(random.between(30, 200)),
                           form == u"Cápsulas" ? "cap" : "g", random.chance(85) ? "Interno" : "Externo",
                           controlled ? "S" : "N", "S", "N", imported,
@@ -645,11 +666,6 @@ void InsertCashMovements(Database &db, Random &random)
 // pharmacy stays as it is.
 void InsertStockOfRawMaterials(Database &db, const std::vector<RawMaterial> &materials)
 {
-    // A capsule formula's quantity is per capsule.
-    db.execute(QStringLiteral(
-        "UPDATE COMPEDID c SET c.QDEESTOQUE = c.QDE * COALESCE((SELECT NULLIF(f.QDECAPSULAS, 0) FROM PEDIFORM f "
-        "WHERE f.ESTACAO = c.ESTACAO AND f.NPEDIDO = c.NPEDIDO AND f.NFORMULA = c.NFORMULA), 1) "
-        "WHERE c.QDEESTOQUE IS NULL"));
     QHash<QString, double> consumed;
     for (const Row &r : db.query(QStringLiteral(
              "SELECT c.COMPONENTE, SUM(c.QDEESTOQUE) Q FROM COMPEDID c JOIN PEDIDOS p ON p.ESTACAO = c.ESTACAO AND "
