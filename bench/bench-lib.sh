@@ -283,10 +283,11 @@ machine_rows() {
 # --- the strict peer of the order list ----------------------------------------------------------
 # isql-fb staging the same RP_LISTPED rows with one INSERT ... SELECT, built by naive-orderlist
 # from the source statement the builder uses (OrderListByAttendantStatement) and its mapping of
-# the columns, then reading the staged rows back as the program does; the user's earlier rows
-# taken away first, as the builder does. The delete and the read-back are the program's own
-# statements from its capture; the staging must start from the very source statement the
-# program sent. Timed by the engine, from the first statement to the last row read back.
+# the columns, then reading the staged rows back; the user's earlier rows taken away first, as
+# the builder does. The delete and the read-back (its columns; the rows of the user the delete
+# names) are the program's own statements from its capture; the staging must start from the
+# very source statement the program sent. Timed by the engine, from the first statement to the
+# last row read back.
 # make_strict_peer NAME BUTTON: false (and said) when it cannot be made from the capture.
 make_strict_peer() {
   local name=$1 button=$2 prefix=$work/peer/$1.strict statements n target failed source insert delete readback engine
@@ -308,9 +309,11 @@ make_strict_peer() {
     say "  par estrito: a captura não tem o delete ou a leitura de RP_LISTPED (veja $statements)"
     return 1
   fi
-  # The rows of the user, as the delete names them.
+  # The rows of the user, as the delete names them; the program's read-back, which may read the
+  # whole table, reads only those.
   local staged_where
   staged_where="WHERE ${delete#* [Ww][Hh][Ee][Rr][Ee] }"
+  grep -q -i ' where ' <<<"$readback" || readback="$readback $staged_where"
   for engine in emb tcp; do
     target=$main_db
     [ "$engine" = tcp ] && target=127.0.0.1/$port:$main_db

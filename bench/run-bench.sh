@@ -178,7 +178,7 @@ table=$work/table.md
   echo 'os que alteram dados em blocos EXECUTE BLOCK (muitos por ida ao servidor); conta o tempo do Firebird, da primeira'
   echo 'consulta ao commit.'
   echo
-  echo '| relatório | embutido | isql-fb | razão | TCP | isql-fb TCP | razão | memória (MB) | pausa (ms) | mostrou | metas cumpridas? |'
+  echo "| relatório | embutido | isql-fb | razão | TCP | isql-fb TCP | razão (meta ≤ $(num "$target_ratio" 1)) | memória (MB; meta < $target_rss_mb) | pausa (ms; meta ≤ $target_pause_ms) | mostrou | metas cumpridas? |"
   echo '|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---|'
   for entry in "${builders[@]}"; do
     IFS='|' read -r name title steps shown strict_button <<<"$entry"

@@ -17,6 +17,8 @@ source "$(dirname "$0")/bench-lib.sh"
 runs=${BENCH_RUNS:-1}
 read -r small large <<<"${BENCH_SCALE_ORDERS:-100000 1000000}"
 sizes="$small $large"
+# 11 times the time for ten times the orders: the same allowance over linear at other sizes.
+target_scale=$(calc "$target_scale / 10 * $large / $small")
 
 bench_setup "$build/bench-scale"
 # Both databases first: one made in this run does not count in the time of any build.
@@ -61,13 +63,14 @@ unmeasured=0
   done
   printf '| medidas | %s execução(ões) de cada montagem em cada tamanho e motor (a mediana), depois de uma primeira que deixa o banco como as seguintes o encontram |\n\n' "$runs"
 
-  echo '### Escala: as montagens com dez vezes mais pedidos'
+  echo "### Escala: as montagens com $(num "$(calc "$large / $small")" 0) vezes mais pedidos"
   echo
   echo 'Execução por script do programa com `output preview`, do clique que monta até o relatório mostrado. Memória: o pico'
   echo '(RSS) da execução inteira do programa. Pausa: o maior intervalo em que o laço de eventos da janela não rodou durante a'
   echo "montagem. Razão: o tempo com $(thousands "$large") pedidos dividido pelo tempo com $(thousands "$small")."
   echo
-  echo "| relatório | motor | $(thousands "$small"): tempo (s) | memória (MB) | pausa (ms) | $(thousands "$large"): tempo (s) | memória (MB) | pausa (ms) | razão dos tempos | mostrou ($(thousands "$large")) | metas cumpridas? |"
+  mem_head="memória (MB; meta < $target_rss_mb)" pause_head="pausa (ms; meta ≤ $target_pause_ms)"
+  echo "| relatório | motor | $(thousands "$small"): tempo (s) | $mem_head | $pause_head | $(thousands "$large"): tempo (s) | $mem_head | $pause_head | razão dos tempos (meta ≤ $(num "$target_scale" 1)) | mostrou ($(thousands "$large")) | metas cumpridas? |"
   echo '|---|---|---:|---:|---:|---:|---:|---:|---:|---|---|'
   for entry in "${builders[@]}"; do
     IFS='|' read -r name title steps shown strict_button <<<"$entry"
@@ -108,7 +111,7 @@ unmeasured=0
   echo '|---|---|---|'
   printf '| pico de memória < %s MB em toda montagem, nos dois tamanhos | pior: %s MB (%s) | %s |\n' "$target_rss_mb" \
     "$(mb "${worst[rss]:-}")" "${worst_name[rss]:-—}" "$(overall "${worst[rss]:-0} < $target_rss_mb * 1024" rss "$unmeasured")"
-  printf '| tempo com %s pedidos ≤ %s × o tempo com %s | pior: %s × (%s) | %s |\n' "$(thousands "$large")" "$target_scale" \
+  printf '| tempo com %s pedidos ≤ %s × o tempo com %s | pior: %s × (%s) | %s |\n' "$(thousands "$large")" "$(num "$target_scale" 1)" \
     "$(thousands "$small")" "$(num "${worst[scale]:-}" 2)" "${worst_name[scale]:-—}" \
     "$(overall "${worst[scale]:-0} <= $target_scale" scale "$unmeasured")"
   printf '| nenhuma pausa do laço de eventos > %s ms durante uma montagem | pior: %s ms (%s) | %s |\n' "$target_pause_ms" \
