@@ -73,7 +73,6 @@ public:
         held_.insert(held_.end(), values.begin(), values.end());
     }
     bool full() const { return int(held_.size()) >= rowsPerBlock_ * width_; }
-    bool empty() const { return held_.empty(); }
     void send(Database &db)
     {
         if (held_.empty())
