@@ -49,6 +49,11 @@ bench_setup() {
   # Every engine of this run (the programs, isql-fb, the server) shares one lock folder of its
   # own: nothing here waits on, or is waited on by, another Firebird process on the machine.
   export FIREBIRD_LOCK=$work/lock
+  # A home of its own as well: the program's lock of one build at a time for a user of a
+  # database lives there, and other runs of the program on the machine (tests, other
+  # benchmarks) build for the same user of the same database string.
+  mkdir -p "$work/home"
+  export HOME=$work/home
   export KORVINET_DRIVE_C=$work/c
   export QT_QPA_PLATFORM=offscreen
   main_db=$work/c/zephiron/dados/zephiron.bd
