@@ -72,7 +72,7 @@ bench:
 	BENCH_STARTED=$$started BENCH_BUILD=$(BENCH_BUILD) bench/run-bench.sh
 
 # Every builder at 100,000 and at 1,000,000 orders (bench/run-scale.sh): time, peak memory and
-# the ratio of the times; about an hour on two cores, the first time more for the databases.
+# the ratio of the times; an hour or more on two cores, the first time more for the databases.
 bench-scale:
 	started=$$(date +%s) && $(MAKE) --no-print-directory bench-build && \
 	BENCH_STARTED=$$started BENCH_BUILD=$(BENCH_BUILD) bench/run-scale.sh
