@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034
 # The parts "make bench" (run-bench.sh) and "make bench-scale" (run-scale.sh) share, sourced by
 # both: the tools, the benchmark databases (one folder for each size, made once and kept),
 # the folders of a run, the Firebird server of its own, the report builders and how one

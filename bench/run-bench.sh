@@ -17,6 +17,7 @@
 #   BENCH_ONLY    names of the builders to run (default all; see the list in bench-lib.sh)
 set -euo pipefail
 trap 'echo "run-bench.sh: falhou na linha $LINENO" >&2' ERR
+# shellcheck source=bench/bench-lib.sh
 source "$(dirname "$0")/bench-lib.sh"
 runs=${BENCH_RUNS:-2}
 orders=${BENCH_ORDERS:-100000}

@@ -13,6 +13,7 @@
 #   BENCH_ONLY          names of the builders to run (default all; see the list in bench-lib.sh)
 set -euo pipefail
 trap 'echo "run-scale.sh: falhou na linha $LINENO" >&2' ERR
+# shellcheck source=bench/bench-lib.sh
 source "$(dirname "$0")/bench-lib.sh"
 runs=${BENCH_RUNS:-1}
 read -r small large <<<"${BENCH_SCALE_ORDERS:-100000 1000000}"
@@ -27,7 +28,7 @@ for orders in $sizes; do bench_database "$orders"; done
 for orders in $sizes; do
   use_database "$orders"
   for entry in "${builders[@]}"; do
-    IFS='|' read -r name title steps shown strict_button <<<"$entry"
+    IFS='|' read -r name title steps _ <<<"$entry"
     selected "$name" || continue
     script=$work/scripts/$name.txt
     script_of "$steps" "$script"
@@ -73,7 +74,7 @@ unmeasured=0
   echo "| relatório | motor | $(thousands "$small"): tempo (s) | $mem_head | $pause_head | $(thousands "$large"): tempo (s) | $mem_head | $pause_head | razão dos tempos (meta ≤ $(num "$target_scale" 1)) | mostrou ($(thousands "$large")) | metas cumpridas? |"
   echo '|---|---|---:|---:|---:|---:|---:|---:|---:|---|---|'
   for entry in "${builders[@]}"; do
-    IFS='|' read -r name title steps shown strict_button <<<"$entry"
+    IFS='|' read -r name title steps _ <<<"$entry"
     selected "$name" || continue
     for engine in emb tcp; do
       label=embutido
