@@ -3,7 +3,7 @@ BUILD ?= build
 BENCH_BUILD ?= build-bench
 ASAN_BUILD ?= build-asan
 
-.PHONY: run test test-asan test-fuzz test-bare build deps demo bench package clean
+.PHONY: run test test-asan test-fuzz test-bare build deps demo bench bench-scale package clean
 
 deps:
 	@scripts/install-deps.sh
@@ -61,12 +61,20 @@ test-bare:
 	scripts/check-bare-system.sh
 
 # A release build of its own, then the measurements (bench/run-bench.sh); the whole of it is
-# timed, the build included.
+# timed, the build included. BENCH_ORDERS=N measures over a database of N orders (each size
+# has its own, made once in $(BENCH_BUILD)/bench-data/N/).
+BENCH_BUILD_STEPS = cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release && \
+	cmake --build $(BENCH_BUILD) --target korvinet korvinet-demo naive-orderlist
+
 bench: deps
-	started=$$(date +%s) && \
-	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release && \
-	cmake --build $(BENCH_BUILD) --target korvinet korvinet-demo naive-orderlist && \
+	started=$$(date +%s) && $(BENCH_BUILD_STEPS) && \
 	BENCH_STARTED=$$started BENCH_BUILD=$(BENCH_BUILD) bench/run-bench.sh
+
+# Every builder at 100,000 and at 1,000,000 orders (bench/run-scale.sh): time, peak memory and
+# the ratio of the times; an hour or more on two cores, the first time more for the databases.
+bench-scale: deps
+	started=$$(date +%s) && $(BENCH_BUILD_STEPS) && \
+	BENCH_STARTED=$$started BENCH_BUILD=$(BENCH_BUILD) bench/run-scale.sh
 
 # The .deb for a workstation: $(BUILD)/korvinet_<version>_<arch>.deb (README, "Instalar").
 package: build

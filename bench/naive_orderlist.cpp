@@ -11,8 +11,15 @@
 //   written N
 //   seconds S
 // and takes its rows away again.
+//
+//   naive-orderlist --strict-peer BUTTON [--from mm/dd/yy] [--to mm/dd/yy]
+// prints, for the order list of that report button (its title and options from the
+// catalogue), the statement the builder lists the orders with ("source ...") and the one
+// statement that stages the same RP_LISTPED rows ("insert ..."): the benchmark's strict peer.
 #include "data/connections.h"
 #include "data/database.h"
+#include "data/format.h"
+#include "reports/catalogue.h"
 #include "reports/orderlists.h"
 
 #include <QCoreApplication>
@@ -43,6 +50,41 @@ QList<QVariant> ListRow(int key, const Row &order, const QString &title)
             title};
 }
 
+// The builder's rows in one statement: the keys follow the highest one there is, in the order
+// of the source statement; the columns as the builder maps them (the attendant in capitals,
+// the user and the report's title on every row).
+QString StagingInOneStatement(const QString &source, const QString &title)
+{
+    return QStringLiteral(
+               "INSERT INTO RP_LISTPED (CODLISTPED, USUARIO, ESTACAO, NPEDIDO, DATAPEDIDO, ATENDENTE, CLIENTE, "
+               "QDE_FORMULAS, DESCONTO, PRECO_TOTAL, PRECO_FINAL, SINAL, VALORRESTANTE, OBSERVACAO) "
+               "SELECT K.ULTIMA + ROW_NUMBER() OVER (), '%1', L.ESTACAO, L.NPEDIDO, L.DATAPEDIDO, UPPER(L.RECEBIDOPOR), "
+               "L.NOME, L.QDEFORMULAS, L.DESCONTO, L.PRECOTOTAL, L.PRECOFINAL, L.SINAL, L.VALORRESTANTE, '%2' "
+               "FROM (SELECT COALESCE(MAX(CODLISTPED), 0) ULTIMA FROM RP_LISTPED) K CROSS JOIN (%3) L")
+        .arg(SqlQuote(User), SqlQuote(title), source);
+}
+
+int PrintStrictPeer(const QString &button, const QString &from, const QString &to)
+{
+    const CatalogueEntry *entry = FindCatalogueEntry(button);
+    if (!entry || !entry->title) {
+        std::fprintf(stderr, "%s não é um botão de lista de pedidos\n", button.toUtf8().constData());
+        return 2;
+    }
+    ReportWorkflow workflow;
+    workflow.setReportTitle(QString::fromUtf8(entry->title));
+    workflow.ExcludeConvenio = entry->options & ReportOption::ExcludeConvenio;
+    workflow.ByPaymentDate = entry->options & ReportOption::ByPaymentDate;
+    workflow.OnlyUnpaid = entry->options & ReportOption::OnlyUnpaid;
+    workflow.OnlyPaid = entry->options & ReportOption::OnlyPaid;
+    // The demo's ZEPHIRON.INI does not settle in quotes; no kind chosen lists all orders.
+    const QString source =
+        OrderListByAttendantStatement(workflow, OrderListRequest{User, QStringLiteral("N"), QString()}, from, to);
+    std::printf("source %s\ninsert %s\n", source.toUtf8().constData(),
+                StagingInOneStatement(source, workflow.ReportTitle).toUtf8().constData());
+    return 0;
+}
+
 void Insert(PreparedStatement &insert, const QList<QVariant> &values)
 {
     for (int i = 0; i < values.size(); ++i)
@@ -60,6 +102,7 @@ int main(int argc, char *argv[])
     QString to = QStringLiteral("12/31/26");
     size_t skip = 0;
     double seconds = 5;
+    QString strictPeerButton;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == u"--database")
@@ -72,10 +115,14 @@ int main(int argc, char *argv[])
             skip = args[i + 1].toULongLong();
         else if (args[i] == u"--seconds")
             seconds = args[i + 1].toDouble();
+        else if (args[i] == u"--strict-peer")
+            strictPeerButton = args[i + 1];
     }
+    if (!strictPeerButton.isEmpty())
+        return PrintStrictPeer(strictPeerButton, from, to);
     if (database.isEmpty()) {
         std::fprintf(stderr, "uso: naive-orderlist --database BANCO [--from mm/dd/yy] [--to mm/dd/yy] [--skip K] "
-                             "[--seconds S]\n");
+                             "[--seconds S]\n       naive-orderlist --strict-peer BOTÃO [--from mm/dd/yy] [--to mm/dd/yy]\n");
         return 2;
     }
 

@@ -19,6 +19,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <exception>
+#include <initializer_list>
+#include <optional>
 #include <vector>
 
 const DemoUser DemoManager{QStringLiteral("GERENTE"), QStringLiteral("1234")};
@@ -53,34 +57,133 @@ private:
     uint64_t state_;
 };
 
-// Inserts rows through one prepared statement, committing every few thousand rows.
-class Inserter {
+// The rows of one table waiting to go in one statement: an EXECUTE BLOCK prepared once whose
+// parameters take the columns' own types, so that a row costs a round of binding and not a
+// statement of its own.
+class HeldTable {
 public:
-    Inserter(Database &db, const QString &table, const QStringList &columns)
-        : db_(db), statement_(db.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                             .arg(table, columns.join(QStringLiteral(", ")),
-                                                  QStringList(columns.size(), QStringLiteral("?")).join(u',')))),
-          width_(int(columns.size()))
+    HeldTable(const QString &table, const QStringList &columns)
+        : table_(table), columns_(columns), width_(int(columns.size())), rowsPerBlock_(RowsPerBlock(table, columns))
     {
+        held_.reserve(size_t(rowsPerBlock_) * width_);
     }
-    void row(const QList<QVariant> &values)
+    void add(std::initializer_list<QVariant> values)
     {
-        Q_ASSERT(values.size() == width_);
-        for (int i = 0; i < width_; ++i)
-            statement_.bind(i, values[i]);
-        statement_.execute();
-        if (++pending_ >= 20000) {
-            db_.commit();
-            db_.begin();
-            pending_ = 0;
+        Q_ASSERT(int(values.size()) == width_);
+        held_.insert(held_.end(), values.begin(), values.end());
+    }
+    bool full() const { return int(held_.size()) >= rowsPerBlock_ * width_; }
+    void send(Database &db)
+    {
+        if (held_.empty())
+            return;
+        const int rows = int(held_.size()) / width_;
+        std::optional<PreparedStatement> partial;
+        PreparedStatement *block;
+        if (rows == rowsPerBlock_) {
+            if (!full_)
+                full_.emplace(db.prepare(BlockText(table_, columns_, rows)));
+            block = &*full_;
+        } else {
+            block = &partial.emplace(db.prepare(BlockText(table_, columns_, rows)));
+        }
+        for (int i = 0; i < int(held_.size()); ++i)
+            block->bind(i, held_[i]);
+        held_.clear();
+        block->execute();
+    }
+    void drop() { held_.clear(); }
+
+private:
+    // As many rows as a statement's 64 kB of text take, at most 50.
+    static int RowsPerBlock(const QString &table, const QStringList &columns)
+    {
+        return std::clamp(60000 / int(BlockText(table, columns, 1).size()), 1, 50);
+    }
+    // EXECUTE BLOCK (A0 TYPE OF COLUMN T.C = ?, ...) AS BEGIN INSERT INTO T (C, ...) VALUES (:A0, ...); ... END
+    // A column given as "NAME TYPE" takes its value as TYPE, and the column converts it.
+    static QString BlockText(const QString &table, const QStringList &columns, int rows)
+    {
+        QStringList columnNames, parameters, inserts;
+        for (const QString &column : columns)
+            columnNames << column.section(u' ', 0, 0);
+        int n = 0;
+        for (int r = 0; r < rows; ++r) {
+            QStringList names;
+            for (const QString &column : columns) {
+                const QString name = QStringLiteral("A%1").arg(n++);
+                const QString type = column.contains(u' ') ? column.section(u' ', 1)
+                                                            : QStringLiteral("TYPE OF COLUMN %1.%2").arg(table, column);
+                parameters << QStringLiteral("%1 %2 = ?").arg(name, type);
+                names << u':' + name;
+            }
+            inserts << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);")
+                           .arg(table, columnNames.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")));
+        }
+        return QStringLiteral("EXECUTE BLOCK (") + parameters.join(QStringLiteral(", ")) + QStringLiteral(") AS BEGIN ")
+               + inserts.join(u' ') + QStringLiteral(" END");
+    }
+
+    QString table_;
+    QStringList columns_;
+    int width_;
+    int rowsPerBlock_;
+    std::vector<QVariant> held_;
+    std::optional<PreparedStatement> full_;
+};
+
+// Inserts rows into one or more tables, many rows to a statement. The connection sends what
+// is held before any other statement and before a commit (HeldRows), so whatever comes next
+// sees the rows; a full block of one table goes alone, the other tables' rows staying held,
+// so that every table's blocks stay full.
+class Inserter : private HeldRows {
+public:
+    explicit Inserter(Database &db) : db_(db) {}
+    Inserter(Database &db, const QString &table, const QStringList &columns) : db_(db) { addTable(table, columns); }
+    Inserter(const Inserter &) = delete;
+    Inserter &operator=(const Inserter &) = delete;
+    // Sends what is still held; left through an error, the transaction is rolled back anyway.
+    ~Inserter() noexcept(false)
+    {
+        if (std::uncaught_exceptions() == 0)
+            sendHeldRows();
+        db_.releaseRows(this);
+    }
+
+    // The number of the table for row(table, ...).
+    int addTable(const QString &table, const QStringList &columns)
+    {
+        tables_.emplace_back(table, columns);
+        return int(tables_.size()) - 1;
+    }
+    void row(std::initializer_list<QVariant> values) { row(0, values); }
+    void row(int table, std::initializer_list<QVariant> values)
+    {
+        HeldTable &held = tables_[size_t(table)];
+        held.add(values);
+        db_.holdRows(this);
+        if (held.full()) {
+            db_.releaseRows(this);
+            held.send(db_);
+            db_.holdRows(this);
         }
     }
 
 private:
+    void sendHeldRows() override
+    {
+        db_.releaseRows(this);
+        for (HeldTable &held : tables_)
+            held.send(db_);
+    }
+    void dropHeldRows() override
+    {
+        for (HeldTable &held : tables_)
+            held.drop();
+    }
+
     Database &db_;
-    PreparedStatement statement_;
-    int width_;
-    int pending_ = 0;
+    std::deque<HeldTable> tables_;
 };
 
 const std::array<QString, 40> FirstNames = {
@@ -315,7 +418,9 @@ private:
     const std::vector<RawMaterial> &materials;
     const std::vector<Product> &products;
     std::vector<Doctor> doctors;
-    Inserter pedidos, formulas, components, items, deliveries, payments;
+    // The rows of an order's six tables, held together.
+    Inserter rows;
+    int pedidos, formulas, components, items, deliveries, payments;
     std::array<int, 3> nextNumber = {0, 0, 0};
     int paymentCode = 0;
 };
@@ -330,30 +435,32 @@ std::vector<Doctor> ReadDoctors(Database &db)
 
 OrderWriter::OrderWriter(Database &db, const std::vector<Client> &clients, const std::vector<RawMaterial> &materials,
                          const std::vector<Product> &products)
-    : clients(clients), materials(materials), products(products), doctors(ReadDoctors(db)),
-      pedidos(db, "PEDIDOS",
+    : clients(clients), materials(materials), products(products), doctors(ReadDoctors(db)), rows(db)
+{
+    pedidos = rows.addTable("PEDIDOS",
                      {"ESTACAO", "NPEDIDO", "NOME", "ENDER1", "FONE", "MEDICO", "ESTACAOCLIENTE", "CODIGOCLIENTE",
                       "DATAPEDIDO", "HORAPEDIDO", "RECEBIDOPOR", "ENTREGUEPOR", "DATAENTREGA", "HORAENTREGA",
                       "TIPOPEDIDO", "QDEFORMULAS", "PRECOFINAL", "PRECOTOTAL", "USASUBSTCONTR", "CRM", "CONVENIO",
                       "DESCPERC", "DESCONTO", "SINAL", "VALORRESTANTE", "VENCIMENTO", "PAGO", "DATAPAGAMENTO",
                       "PRONTO", "ENTREGUE", "IMPORTADO", "MATRICULA", "FORMAPAGAMENTO", "SITENTREGA", "CUSTO",
-                      "VENDEDOR", "CAIXA", "CAIXAQ", "DATA_CONF_ENTREGA", "PACIENTE", "LABORATORIO"}),
-      formulas(db, "PEDIFORM",
+                      "VENDEDOR", "CAIXA", "CAIXAQ", "DATA_CONF_ENTREGA", "PACIENTE", "LABORATORIO"});
+    formulas = rows.addTable("PEDIFORM",
                       {"ESTACAO", "NPEDIDO", "NFORMULA", "FORMAFARMA", "POSOLOGIA", "PRECOFORMULA", "QDECAPSULAS",
                        "QDEROTULOS", "TAMROTULO", "VALIDADE", "VOLUMETOTAL", "UNIDADE", "USO", "USASUBSTCONTR",
                        "PRONTO", "ENTREGUE", "IMPORTADO", "DATAPROXPED", "QUANTIDADEDIAS", "NOMEFORMULA",
-                       "CUSTOFORMULA", "FORMULA"}),
-      components(db, "COMPEDID",
+                       "CUSTOFORMULA", "FORMULA"});
+    components = rows.addTable("COMPEDID",
                         {"ESTACAO", "NPEDIDO", "NFORMULA", "COMPONENTE", "QDE", "UNID", "VALOR", "GRUPO", "ORDEM",
-                         "CONTROLADA", "IMPORTADO", "CODIGOCOMP", "CUSTO"}),
-      items(db, "ITENS", {"ESTACAO", "NPEDIDO", "CODPROD", "GRUPO", "DESCRICAO", "UNIDADE", "CUSTOUNITR",
+                         "CONTROLADA", "IMPORTADO", "CODIGOCOMP", "CUSTO",
+                         // sent as the product itself, which the column rounds to cents
+                         "QDEESTOQUE DOUBLE PRECISION"});
+    items = rows.addTable("ITENS", {"ESTACAO", "NPEDIDO", "CODPROD", "GRUPO", "DESCRICAO", "UNIDADE", "CUSTOUNITR",
                                  "VALUNIT", "QDE", "VALTOT", "DESCPERC", "DESCDIN", "VALFINAL", "ORDEM", "CUSTOT",
-                                 "IMPORTADO"}),
-      deliveries(db, "ENTREGAR", {"ESTACAO", "PEDIDO", "SEDEX_DOMICILIO", "NOME", "ENDERECO", "CIDADE",
-                                         "ESTADO", "CEP", "TAXA", "DATA", "HORA", "FONE", "REFERENCIA", "ROTA"}),
-      payments(db, "PAGPEDID", {"ESTACAO", "NPEDIDO", "FORMAPAG", "VALOR", "NUMPARCELAS", "DATAPAGTO",
-                                       "VALORPAGO", "CODPAGPED", "DATAVENC"})
-{
+                                 "IMPORTADO"});
+    deliveries = rows.addTable("ENTREGAR", {"ESTACAO", "PEDIDO", "SEDEX_DOMICILIO", "NOME", "ENDERECO", "CIDADE",
+                                         "ESTADO", "CEP", "TAXA", "DATA", "HORA", "FONE", "REFERENCIA", "ROTA"});
+    payments = rows.addTable("PAGPEDID", {"ESTACAO", "NPEDIDO", "FORMAPAG", "VALOR", "NUMPARCELAS", "DATAPAGTO",
+                                       "VALORPAGO", "CODPAGPED", "DATAVENC"});
 }
 
 void OrderWriter::write(Random &random, const QDate &date, const QDate &deliveryDay, const Client *who)
@@ -385,6 +492,11 @@ void OrderWriter::write(Random &random, const QDate &date, const QDate &delivery
             double formulaCost = 0, formulaPrice = 0;
             QStringList names;
             std::vector<int> used;
+            struct Part {
+                const RawMaterial *material;
+                double quantity, value, unitCost;
+            };
+            std::vector<Part> parts;
             for (int c = 0; c < componentCount; ++c) {
                 int index = random.below(int(materials.size()));
                 while (std::find(used.begin(), used.end(), index) != used.end())
@@ -398,16 +510,25 @@ void OrderWriter::write(Random &random, const QDate &date, const QDate &delivery
                 formulaPrice += value;
                 controlled = controlled || m.controlled;
                 names << QStringLiteral("%1 %2%3").arg(m.name).arg(quantity).arg(m.unit);
-                components.row({station, number, f, m.name, quantity, m.unit, value, "MP", c + 1,
-                                m.controlled ? "S" : "N", imported, m.code, unitCost});
+                parts.push_back({&m, quantity, value, unitCost});
             }
             formulaPrice = std::max(formulaPrice, 18.0);
             const bool continuous = random.chance(15);
             const int labels = random.between(1, 2);
             const QString form = random.pick(Forms);
-            formulas.row({station, number, f, form,
-                          QStringLiteral("Tomar 1 dose %1 vez(es) ao dia").arg(random.between(1, 3)),
-                          formulaPrice, form == u"Cápsulas" ? random.between(30, 120) : 0, labels,
+            const int dosesADay = random.between(1, 3);
+            const int capsules = form == u"Cápsulas" ? random.between(30, 120) : 0;
+            // What a component takes from stock: a capsule formula's quantity is per capsule.
+            for (int c = 0; c < int(parts.size()); ++c) {
+                const Part &part = parts[size_t(c)];
+                const RawMaterial &m = *part.material;
+                rows.row(components, {station, number, f, m.name, part.quantity, m.unit, part.value, "MP", c + 1,
+                                      m.controlled ? "S" : "N", imported, m.code, part.unitCost,
+                                      part.quantity * (capsules > 0 ? capsules : 1)});
+            }
+            rows.row(formulas, {station, number, f, form,
+                          QStringLiteral("Tomar 1 dose %1 vez(es) ao dia").arg(dosesADay),
+                          formulaPrice, capsules, labels,
                           random.chance(20) ? "ALO" : "PEQ", "90 dias", double(random.between(30, 200)),
                           form == u"Cápsulas" ? "cap" : "g", random.chance(85) ? "Interno" : "Externo",
                           controlled ? "S" : "N", "S", "N", imported,
@@ -422,7 +543,7 @@ void OrderWriter::write(Random &random, const QDate &date, const QDate &delivery
         for (int i = 1, count = random.between(1, 3); i <= count; ++i) {
             const Product &p = products[(random.below(int(products.size())) + i) % products.size()];
             const double quantity = random.between(1, 3);
-            items.row({station, number, p.code + QStringLiteral("-%1").arg(i), "REV", p.name, "un", p.cost,
+            rows.row(items, {station, number, p.code + QStringLiteral("-%1").arg(i), "REV", p.name, "un", p.cost,
                        p.price, quantity, p.price * quantity, 0.0, 0.0, p.price * quantity, i, p.cost * quantity,
                        imported});
             total += p.price * quantity;
@@ -443,7 +564,7 @@ void OrderWriter::write(Random &random, const QDate &date, const QDate &delivery
     const QTime deliveryHour(random.between(8, 18), random.pick(std::array<int, 4>{0, 15, 30, 45}));
     const QVariant nullDate(QMetaType(QMetaType::QDate));
 
-    pedidos.row({station, number, client.name, client.address, client.phone, doctor.name, client.station,
+    rows.row(pedidos, {station, number, client.name, client.address, client.phone, doctor.name, client.station,
                  client.code, date, hour, attendant, random.chance(50) ? attendant : random.pick(Attendants),
                  deliveryDate, deliveryHour, kind, formulaCount, finalPrice, total, controlled ? "S" : "N",
                  doctor.crm, convenio.isEmpty() && random.chance(50) ? QVariant(QMetaType(QMetaType::QString))
@@ -458,7 +579,7 @@ void OrderWriter::write(Random &random, const QDate &date, const QDate &delivery
 
     if (home || random.chance(10)) {
         const int route = random.below(int(Routes.size()));
-        deliveries.row({station, number, home ? "D" : random.pick(std::array<QString, 2>{"S", "B"}), client.name,
+        rows.row(deliveries, {station, number, home ? "D" : random.pick(std::array<QString, 2>{"S", "B"}), client.name,
                         client.address, "São Paulo", "SP",
                         QStringLiteral("0%1-%2").arg(random.between(1000, 5999)).arg(random.between(100, 999)),
                         home ? random.pick(std::array<double, 4>{5.0, 7.5, 10.0, 12.0}) : 0.0, deliveryDate,
@@ -468,10 +589,10 @@ void OrderWriter::write(Random &random, const QDate &date, const QDate &delivery
         const double amount = paid ? finalPrice : downPayment;
         const bool split = paid && random.chance(20);
         const double first = split ? qRound(amount * 50) / 100.0 : amount;
-        payments.row({station, number, method.left(30), first, split ? 2 : 1, payday, first, ++paymentCode,
+        rows.row(payments, {station, number, method.left(30), first, split ? 2 : 1, payday, first, ++paymentCode,
                       hasConvenio ? QVariant(date.addMonths(1)) : QVariant(payday)});
         if (split)
-            payments.row({station, number, random.pick(PaymentMethods).left(30), amount - first, 1, payday,
+            rows.row(payments, {station, number, random.pick(PaymentMethods).left(30), amount - first, 1, payday,
                            amount - first, ++paymentCode, payday});
     }
 }
@@ -544,11 +665,6 @@ void InsertCashMovements(Database &db, Random &random)
 // pharmacy stays as it is.
 void InsertStockOfRawMaterials(Database &db, const std::vector<RawMaterial> &materials)
 {
-    // A capsule formula's quantity is per capsule.
-    db.execute(QStringLiteral(
-        "UPDATE COMPEDID c SET c.QDEESTOQUE = c.QDE * COALESCE((SELECT NULLIF(f.QDECAPSULAS, 0) FROM PEDIFORM f "
-        "WHERE f.ESTACAO = c.ESTACAO AND f.NPEDIDO = c.NPEDIDO AND f.NFORMULA = c.NFORMULA), 1) "
-        "WHERE c.QDEESTOQUE IS NULL"));
     QHash<QString, double> consumed;
     for (const Row &r : db.query(QStringLiteral(
              "SELECT c.COMPONENTE, SUM(c.QDEESTOQUE) Q FROM COMPEDID c JOIN PEDIDOS p ON p.ESTACAO = c.ESTACAO AND "
@@ -592,6 +708,8 @@ void CostSomeFormulasAtOrAbovePrice(Database &db)
         "F.NPEDIDO = P.NPEDIDO) WHERE ESTACAO = ? AND NPEDIDO = ?"));
     const Rows formulas = db.query(QStringLiteral(
         "SELECT ESTACAO, NPEDIDO, NFORMULA, PRECOFORMULA, CUSTOFORMULA FROM PEDIFORM ORDER BY ESTACAO, NPEDIDO, NFORMULA"));
+    PreparedStatement partsOf = db.prepare(QStringLiteral(
+        "SELECT COMPONENTE, CUSTO FROM COMPEDID WHERE ESTACAO = ? AND NPEDIDO = ? AND NFORMULA = ? ORDER BY ORDEM"));
     for (const Row &f : formulas) {
         const int roll = random.below(1000);
         const double price = f.number("PRECOFORMULA");
@@ -602,11 +720,10 @@ void CostSomeFormulasAtOrAbovePrice(Database &db)
         const QString station = f.text("ESTACAO");
         const int number = f.integer("NPEDIDO");
         const int n = f.integer("NFORMULA");
-        const Rows parts = db.query(QStringLiteral("SELECT COMPONENTE, CUSTO FROM COMPEDID WHERE ESTACAO = '%1' AND "
-                                                   "NPEDIDO = %2 AND NFORMULA = %3 ORDER BY ORDEM")
-                                        .arg(SqlQuote(station))
-                                        .arg(number)
-                                        .arg(n));
+        partsOf.bind(0, station);
+        partsOf.bind(1, number);
+        partsOf.bind(2, n);
+        const Rows parts = partsOf.query();
         // Each component dearer in proportion; the dearest takes the cents that rounding leaves.
         std::vector<double> costs;
         double sum = 0;
@@ -642,11 +759,38 @@ QString IniLine(const QString &label, const QString &value)
     return label + u' ' + value + QStringLiteral("\r\n");
 }
 
+// Times the phases of the generation for whoever asked.
+class PhaseClock {
+public:
+    explicit PhaseClock(const DemoPhaseDone &done) : done_(done) { timer_.start(); }
+    void ended(const QString &phase)
+    {
+        if (done_)
+            done_(phase, timer_.restart());
+    }
+
+private:
+    const DemoPhaseDone &done_;
+    QElapsedTimer timer_;
+};
+
+bool IsCreateIndex(const QString &statement)
+{
+    return statement.startsWith(QStringLiteral("CREATE INDEX"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
-void GenerateDemoDatabase(Database &db, int orders)
+void GenerateDemoDatabase(Database &db, int orders, const DemoPhaseDone &phaseDone)
 {
-    CreateSchema(db);
+    PhaseClock clock(phaseDone);
+    // The indexes of the schema are built once over the loaded rows, which costs far less
+    // than keeping them up to date row by row; the loading reads only by primary keys.
+    const QStringList schema = SplitSqlScript(SchemaScript());
+    for (const QString &statement : schema)
+        if (!IsCreateIndex(statement))
+            db.execute(statement);
+    clock.ended(QStringLiteral("tabelas"));
     Random random(20261212);
     const std::vector<RawMaterial> materials = MakeRawMaterials(random, orders);
     const std::vector<Product> products = MakeProducts(random);
@@ -656,18 +800,30 @@ void GenerateDemoDatabase(Database &db, int orders)
         // One client for every four orders (at least 200); beyond 3,750 orders, one for every five.
         const std::vector<Client> clients =
             InsertClients(db, random, std::max({200, std::min(orders / 4, 750), orders / 5}));
-        OrderWriter writer(db, clients, materials, products);
-        InsertOrders(random, orders, writer);
-        InsertCashMovements(db, random);
-        InsertRouteDay(writer);
-        InsertLapsedClients(db, writer);
+        clock.ended(QStringLiteral("cadastros e clientes"));
+        {
+            OrderWriter writer(db, clients, materials, products);
+            InsertOrders(random, orders, writer);
+            clock.ended(QStringLiteral("pedidos"));
+            InsertCashMovements(db, random);
+            InsertRouteDay(writer);
+            InsertLapsedClients(db, writer);
+        }
+        clock.ended(QStringLiteral("caixa, rota e clientes inativos"));
         InsertStockOfRawMaterials(db, materials);
+        clock.ended(QStringLiteral("estoque de matérias-primas"));
         CostSomeFormulasAtOrAbovePrice(db);
+        clock.ended(QStringLiteral("fórmulas a preço de custo"));
         db.commit();
+        clock.ended(QStringLiteral("commit"));
     } catch (...) {
         db.rollback();
         throw;
     }
+    for (const QString &statement : schema)
+        if (IsCreateIndex(statement))
+            db.execute(statement);
+    clock.ended(QStringLiteral("índices"));
 }
 
 void WriteDemoIni(const QString &folder)

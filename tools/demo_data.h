@@ -4,6 +4,8 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
 class Database;
 
 // Counts up whenever the generator writes different rows or tables: a demo database made by
@@ -27,7 +29,9 @@ extern const int DemoLapsedOrders;
 
 // Creates the schema's tables in an empty database and fills them; `orders` scales the
 // order-related tables (DemoRouteDayOrders more orders make the route day, DemoLapsedOrders
-// those of the clients who stopped coming).
-void GenerateDemoDatabase(Database &db, int orders);
+// those of the clients who stopped coming). phaseDone, when given, hears each phase's name
+// and milliseconds as it ends.
+using DemoPhaseDone = std::function<void(const QString &phase, qint64 ms)>;
+void GenerateDemoDatabase(Database &db, int orders, const DemoPhaseDone &phaseDone = {});
 // Writes ZEPHIRON.INI into folder (empty central address: the embedded demo database).
 void WriteDemoIni(const QString &folder);
