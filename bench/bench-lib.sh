@@ -237,6 +237,13 @@ run_peer() {
 
 # script_of STEPS FILE: the script that signs in and takes the steps.
 script_of() { { echo "$sign_in"; tr ';' '\n' <<<"$1"; } >"$2"; }
+# builder_script NAME STEPS [EXTRA]: sets script (the builder's script file, which takes STEPS and
+# then EXTRA) and build_line (the line of its last step, the one that builds).
+builder_script() {
+  script=$work/scripts/$1.txt
+  script_of "$2${3:+;$3}" "$script"
+  build_line=$(($(wc -l <<<"$sign_in") + $(tr ';' '\n' <<<"$2" | wc -l)))
+}
 # line_of FILE COMMAND [N]: the line of the script's Nth command (default the first) that is COMMAND.
 line_of() { grep -n -x -- "$2" "$1" | sed -n "${3:-1}p" | cut -d: -f1; }
 

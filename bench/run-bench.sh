@@ -28,9 +28,7 @@ use_database "$orders"
 for entry in "${builders[@]}"; do
   IFS='|' read -r name title steps shown strict_button <<<"$entry"
   selected "$name" || continue
-  script=$work/scripts/$name.txt
-  script_of "$steps${shown:+;dump $shown}" "$script"
-  build_line=$(($(wc -l <<<"$sign_in") + $(tr ';' '\n' <<<"$steps" | wc -l)))
+  builder_script "$name" "$steps" "${shown:+dump $shown}"
   say "$title"
   # A first run leaves the database as every later run finds it (staging rows of the last
   # build, the working copy of the ABC curve); the second gives the statements of the peer.

@@ -30,9 +30,7 @@ for orders in $sizes; do
   for entry in "${builders[@]}"; do
     IFS='|' read -r name title steps _ <<<"$entry"
     selected "$name" || continue
-    script=$work/scripts/$name.txt
-    script_of "$steps" "$script"
-    build_line=$(($(wc -l <<<"$sign_in") + $(tr ';' '\n' <<<"$steps" | wc -l)))
+    builder_script "$name" "$steps"
     say "$title, $orders pedidos"
     # A first run leaves the database as every later run finds it (the staging rows of the
     # last build), at both sizes alike.
