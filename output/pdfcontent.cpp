@@ -149,7 +149,7 @@ int PdfPageContent::fontFor(const DrawOp &op)
     return lastFont_ = int(fonts_.size() - 1);
 }
 
-std::vector<PlacedText> PdfPageContent::placeText(const DrawOp &op, bool *clipped)
+std::vector<PdfPlacedLine> PdfPageContent::placeText(const DrawOp &op, bool *clipped)
 {
     PdfTextFont &font = *fonts_[size_t(fontFor(op))];
     const QRectF rect = ToDevice(op.rect);
@@ -173,7 +173,7 @@ std::vector<PlacedText> PdfPageContent::placeText(const DrawOp &op, bool *clippe
 }
 
 // One line, centred on the field's height (QPainter::drawText with AlignVCenter).
-PlacedText PdfPageContent::placeLine(PdfTextFont &font, const QRectF &rect, Qt::Alignment align, const QString &text)
+PdfPlacedLine PdfPageContent::placeLine(PdfTextFont &font, const QRectF &rect, Qt::Alignment align, const QString &text)
 {
     const QFontMetricsF &metrics = font.metrics();
     const double top = rect.top() + (rect.height() - (metrics.ascent() + metrics.descent())) / 2;
@@ -182,7 +182,7 @@ PlacedText PdfPageContent::placeLine(PdfTextFont &font, const QRectF &rect, Qt::
 
 // Lines broken at line breaks and, when wrapping, at words, spaced as QPainter::drawText
 // spaces them: the font's leading between lines, each line starting on a whole pixel.
-std::vector<PlacedText> PdfPageContent::placeLines(PdfTextFont &font, const QRectF &rect, Qt::Alignment align,
+std::vector<PdfPlacedLine> PdfPageContent::placeLines(PdfTextFont &font, const QRectF &rect, Qt::Alignment align,
                                                    const QString &text, bool wrap)
 {
     QString lines = text;
@@ -202,7 +202,7 @@ std::vector<PlacedText> PdfPageContent::placeLines(PdfTextFont &font, const QRec
     }
     layout.endLayout();
     const double top = rect.top() + (wrap ? 0 : (rect.height() - height) / 2);
-    std::vector<PlacedText> placed;
+    std::vector<PdfPlacedLine> placed;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
         // A wrapped text that overflows is clipped to its field: the painter draws no line
@@ -237,7 +237,7 @@ void PdfPageContent::add(const DrawOp &op)
 void PdfPageContent::addText(const DrawOp &op)
 {
     bool clipped = false;
-    const std::vector<PlacedText> lines = placeText(op, &clipped);
+    const std::vector<PdfPlacedLine> lines = placeText(op, &clipped);
     const State before = state_;
     if (clipped) {
         endText();
@@ -247,7 +247,7 @@ void PdfPageContent::addText(const DrawOp &op)
         out_.append("W n\n");
     }
     PdfTextFont &font = *fonts_[size_t(lastFont_)];
-    for (const PlacedText &line : lines) {
+    for (const PdfPlacedLine &line : lines) {
         if (line.text.isEmpty())
             continue;
         useFont(lastFont_);
@@ -261,7 +261,7 @@ void PdfPageContent::addText(const DrawOp &op)
     }
 }
 
-void PdfPageContent::appendText(PdfTextFont &font, const PlacedText &line)
+void PdfPageContent::appendText(PdfTextFont &font, const PdfPlacedLine &line)
 {
     const QByteArray bytes = ToWinAnsi(line.text);
     moveText(line.x, line.baseline);

@@ -49,7 +49,7 @@ private:
 };
 
 // A line of text as placed: its start and baseline in device pixels.
-struct PlacedText {
+struct PdfPlacedLine {
     QString text;
     double x = 0, baseline = 0;
 };
@@ -69,7 +69,7 @@ public:
     QByteArray takePage();
     // Where a text op's lines go, in device pixels at 300 dpi; whether they are clipped to the
     // field.
-    std::vector<PlacedText> placeText(const DrawOp &op, bool *clipped = nullptr);
+    std::vector<PdfPlacedLine> placeText(const DrawOp &op, bool *clipped = nullptr);
 
     std::array<PdfFontWidths, PdfFontStyles> fontWidths() const;
     std::array<bool, PdfFontStyles> fontsUsed() const { return used_; }
@@ -82,8 +82,8 @@ private:
     };
 
     int fontFor(const DrawOp &op);
-    PlacedText placeLine(PdfTextFont &font, const QRectF &rect, Qt::Alignment align, const QString &text);
-    std::vector<PlacedText> placeLines(PdfTextFont &font, const QRectF &rect, Qt::Alignment align,
+    PdfPlacedLine placeLine(PdfTextFont &font, const QRectF &rect, Qt::Alignment align, const QString &text);
+    std::vector<PdfPlacedLine> placeLines(PdfTextFont &font, const QRectF &rect, Qt::Alignment align,
                                        const QString &text, bool wrap);
     void useFont(int index);
     void useFill(QRgb color);
@@ -91,7 +91,7 @@ private:
     void addText(const DrawOp &op);
     void addLine(const QRectF &rect);
     void addBox(const QRectF &rect, const QColor &fill, bool border);
-    void appendText(PdfTextFont &font, const PlacedText &line);
+    void appendText(PdfTextFont &font, const PdfPlacedLine &line);
     void appendRect(const QRectF &rect);
     void moveText(double x, double y);
     void endText();

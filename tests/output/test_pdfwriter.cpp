@@ -151,7 +151,7 @@ private Q_SLOTS:
         }
         PdfPageContent content(595, pages);
         bool clipped = false;
-        const std::vector<PlacedText> placed = content.placeText(op, &clipped);
+        const std::vector<PdfPlacedLine> placed = content.placeText(op, &clipped);
         QCOMPARE(placed.size(), painted.size());
         PdfTextFont font(op, &sheet);
         for (size_t i = 0; i < placed.size(); ++i) {
