@@ -57,6 +57,8 @@ public:
             [[maybe_unused]] const auto written = write(2, rule, sizeof rule - 1);
             backtrace_symbols_fd(frames, n, 2);
         };
+        // Restarted, the interrupted call of the database engine goes on as if nothing happened.
+        action.sa_flags = SA_RESTART;
         sigaction(SIGRTMIN + 3, &action, nullptr);
         watcher_ = std::thread([this] { watch(); });
     }

@@ -674,9 +674,15 @@ QStringList Database::queryEach(const QString &sql, const std::function<void(con
     QSqlDatabase db = connection();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!cancellable(db, [&] { return q.exec(sql); }))
+    // The driver asks the server about the columns: that too on the worker.
+    QSqlRecord record;
+    if (!cancellable(db, [&] {
+            if (!q.exec(sql))
+                return false;
+            record = q.record();
+            return true;
+        }))
         fail(q.lastError(), sql);
-    const QSqlRecord record = q.record();
     QStringList columns;
     for (int i = 0; i < record.count(); ++i)
         columns.append(record.fieldName(i));
