@@ -85,7 +85,8 @@ public:
     // A refused RP_FECONV row that the log cannot describe (its CDS2 row lacks a column the
     // description needs): the build describes it here, with the row's place among the rows it
     // staged, and goes on. Unset, the refusal is the build's error.
-    std::function<void(const SourceRow &, int place, const DatabaseError &)> undescribedFeConvRefusal;
+    using FeConvRefusalDescription = std::function<void(const SourceRow &, int place, const DatabaseError &)>;
+    FeConvRefusalDescription undescribedFeConvRefusal;
 
     // Runs "Select Max(key) as MAIOR from table" and keeps the result in LastKeyValue
     // (0 for an empty table; guarded, 0 also when the column cannot be read).
@@ -131,7 +132,7 @@ private:
 // Describes the undescribed RP_FECONV refusals of one build, and forgets the description after it.
 class DescribingFeConvRefusals {
 public:
-    DescribingFeConvRefusals(DataModule &dm, std::function<void(const SourceRow &, int, const DatabaseError &)> describe)
+    DescribingFeConvRefusals(DataModule &dm, DataModule::FeConvRefusalDescription describe)
         : dm_(dm)
     {
         dm_.undescribedFeConvRefusal = std::move(describe);

@@ -204,11 +204,12 @@ void WriteOrderRows(DataModule &dm, ProgressDisplay &progress, StagingTransactio
     double grandTotal = 0, convenioTotal = 0;
     // A refused row is described when its block reaches the server, from the order it was made of.
     // The settled statement stops at a refused row: the refusal is the build's error.
-    DescribingFeConvRefusals describing(dm, nullptr);
+    DataModule::FeConvRefusalDescription describe;
     if (settlement == Settlement::Unsettled)
-        dm.undescribedFeConvRefusal = [&](const SourceRow &order, int number, const DatabaseError &error) {
+        describe = [&](const SourceRow &order, int number, const DatabaseError &error) {
             WriteRefusedOrder(order, number, request, workflow, progress, error.message());
         };
+    const DescribingFeConvRefusals describing(dm, describe);
     dm.FeConv.openForAppend();
     rows.first();
     QString convenio = rows.text("CONVENIO");
