@@ -93,7 +93,9 @@ Form1::Form1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::Form1>(
     sinceMessages_.start();
     escOnly_ = new EscOnly(this, [this] { Escape(); });
     SetKeepAnswering([this] { KeepAnsweringWhileWorking(); });
-    SetWaitingHooks([this] { ShowServerWait(); }, [this] { HideServerWait(); });
+    // A report job waits for the server on its own thread: the window says so on its own.
+    SetWaitingHooks([this] { OnWindowThread([this] { ShowServerWait(); }); },
+                    [this] { OnWindowThread([this] { HideServerWait(); }); });
 }
 
 Form1::~Form1()
@@ -255,64 +257,87 @@ void Form1::SwitchReportButtons(bool enabled)
 
 // Progress display ---------------------------------------------------------------------
 
+// A build may run on a job's thread: what shows on the window runs on the window's thread,
+// in its order; the frequent reports (a step, a log line) are kept and shown when the window
+// next looks (flushProgress).
+
 void Form1::BeginProgress()
 {
-    ui->lblStatus->setText(QString());
-    ui->lblStatus->show();
-    ui->PainelPeriodo->hide();
-    pendingStatus_ = QStringLiteral("Aguarde por favor...");
-    ui->lblStatus->setText(pendingStatus_);
-    ui->PainelTermometro->setGeometry(rect());
-    ui->PainelTermometro->show();
-    ui->PainelTermometro->raise();
-    // "&Sair" stays reachable above the progress panel: it stops the build.
-    ui->Bot_Imprimir->raise();
-    ui->BotSairPainelRel->raise();
-    ui->Termometro->setMinimum(0);
-    ui->Termometro->setProgress(0);
-    pendingPosition_ = 0;
-    QApplication::processEvents();
-    sinceMessages_.restart();
+    OnWindowThread([this] {
+        ui->lblStatus->setText(QString());
+        ui->lblStatus->show();
+        ui->PainelPeriodo->hide();
+        {
+            const std::lock_guard lock(pendingLock_);
+            pendingStatus_ = QStringLiteral("Aguarde por favor...");
+            pendingPosition_ = 0;
+            ui->lblStatus->setText(pendingStatus_);
+        }
+        ui->PainelTermometro->setGeometry(rect());
+        ui->PainelTermometro->show();
+        ui->PainelTermometro->raise();
+        // "&Sair" stays reachable above the progress panel: it stops the build.
+        ui->Bot_Imprimir->raise();
+        ui->BotSairPainelRel->raise();
+        ui->Termometro->setMinimum(0);
+        ui->Termometro->setProgress(0);
+        QApplication::processEvents();
+        sinceMessages_.restart();
+    });
 }
 
 void Form1::SetRowCount(int rows)
 {
-    ui->Termometro->setMaximum(rows);
+    OnWindowThread([this, rows] { ui->Termometro->setMaximum(rows); });
 }
 
 void Form1::Step(const QString &noun, int row, int rows)
 {
-    pendingPosition_ = row;
-    pendingStatus_ = StepText(noun, row, rows);
+    {
+        const std::lock_guard lock(pendingLock_);
+        pendingPosition_ = row;
+        pendingStatus_ = StepText(noun, row, rows);
+    }
     LetMessagesRun();
 }
 
 void Form1::SetStatus(const QString &text)
 {
+    const std::lock_guard lock(pendingLock_);
     pendingStatus_ = text;
 }
 
 void Form1::ShowWait(int maximum)
 {
-    ui->Gauge1->setMaximum(maximum);
-    ui->Painel_Aguarde->setGeometry(5, 40, 376, 329);
-    ui->Painel_Aguarde->show();
-    ui->Painel_Aguarde->raise();
+    OnWindowThread([this, maximum] {
+        ui->Gauge1->setMaximum(maximum);
+        ui->Painel_Aguarde->setGeometry(5, 40, 376, 329);
+        ui->Painel_Aguarde->show();
+        ui->Painel_Aguarde->raise();
+    });
 }
 
 void Form1::SetWaitPosition(int position)
 {
-    ui->Gauge1->setProgress(position);
+    if (!InReportJob()) {
+        ui->Gauge1->setProgress(position);
+        return;
+    }
+    const std::lock_guard lock(pendingLock_);
+    pendingWaitPosition_ = position;
 }
 
 void Form1::HideWait()
 {
-    ui->Painel_Aguarde->hide();
+    OnWindowThread([this] {
+        flushProgress();
+        ui->Painel_Aguarde->hide();
+    });
 }
 
 void Form1::HidePeriodPanel()
 {
-    ui->PainelPeriodo3->hide();
+    OnWindowThread([this] { ui->PainelPeriodo3->hide(); });
 }
 
 void Form1::LetWaitMessagesRun()
@@ -322,40 +347,69 @@ void Form1::LetWaitMessagesRun()
 
 void Form1::ClearLog()
 {
-    pendingLog_.clear();
-    ui->Memo1->clear();
+    OnWindowThread([this] {
+        {
+            const std::lock_guard lock(pendingLock_);
+            pendingLog_.clear();
+        }
+        ui->Memo1->clear();
+    });
 }
 
 void Form1::ShowLog()
 {
-    ui->Memo1->show();
+    OnWindowThread([this] { ui->Memo1->show(); });
 }
 
 void Form1::appendLine(const QString &line)
 {
+    const std::lock_guard lock(pendingLock_);
     pendingLog_ << line;
 }
 
 void Form1::EndProgress()
 {
-    flushProgress();
-    ui->PainelTermometro->hide();
+    OnWindowThread([this] {
+        flushProgress();
+        ui->PainelTermometro->hide();
+    });
 }
 
 void Form1::flushProgress()
 {
-    if (!pendingLog_.isEmpty()) {
-        ui->Memo1->appendLines(pendingLog_);
-        pendingLog_.clear();
+    QStringList lines, suggestionLines;
+    QString status;
+    int position = 0;
+    int waitPosition = -1;
+    {
+        const std::lock_guard lock(pendingLock_);
+        lines.swap(pendingLog_);
+        suggestionLines.swap(pendingSuggestionLines_);
+        status = pendingStatus_;
+        position = pendingPosition_;
+        std::swap(waitPosition, pendingWaitPosition_);
     }
+    if (!lines.isEmpty())
+        ui->Memo1->appendLines(lines);
+    if (!suggestionLines.isEmpty())
+        AppendKeepingPlace(ui->Memo3, suggestionLines.join(u'\n'));
+    if (waitPosition >= 0)
+        ui->Gauge1->setProgress(waitPosition);
     if (ui->PainelTermometro->isVisible()) {
-        ui->Termometro->setProgress(pendingPosition_);
-        ui->lblStatus->setText(waitingForServer_ ? ServerWaitText : pendingStatus_);
+        ui->Termometro->setProgress(position);
+        ui->lblStatus->setText(waitingForServer_ ? ServerWaitText : status);
     }
 }
 
 void Form1::LetMessagesRun()
 {
+    // On a job's thread the window answers by itself: the build only looks whether it was
+    // asked to stop.
+    if (InReportJob()) {
+        if (building_ && stopRequested_.exchange(false))
+            throw BuildInterrupted();
+        return;
+    }
     // Repainting per row would bind a long build to the screen: at most every 30 ms.
     if (sinceMessages_.elapsed() < 30)
         return;
@@ -363,10 +417,17 @@ void Form1::LetMessagesRun()
     QApplication::processEvents();
     sinceMessages_.restart();
     // Esc, "&Sair" or closing the window while the messages ran: the build stops here.
-    if (building_ && stopRequested_) {
-        stopRequested_ = false;
+    if (building_ && stopRequested_.exchange(false))
         throw BuildInterrupted();
-    }
+}
+
+void Form1::runJob(const std::function<void()> &build, const std::function<void()> &flush)
+{
+    RunAsJob(build, [this, &flush] {
+        flushProgress();
+        if (flush)
+            flush();
+    });
 }
 
 // Window-level commands ----------------------------------------------------------------

@@ -6,12 +6,15 @@
 #include "platform/buildlock.h"
 #include "reports/progress.h"
 #include "reports/purchasesuggestion.h"
+#include "reports/convenios.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 class QPushButton;
 class MaskEdit;
@@ -73,6 +76,7 @@ public:
     void FillChoiceList();
     QString ProductKind() const;
     void DispatchReport();
+    void BuildStatement(int code, const StatementRequest &request);
     int tag(const QWidget *panel) const;
     void setTag(QWidget *panel, int code);
     bool building() const { return building_; }
@@ -127,6 +131,9 @@ private:
     void TabChanged();
     void CancelSignIn();
     void flushProgress();
+    // Runs a build off the window's thread; the window shows its progress meanwhile, and
+    // what flush shows of the build's own view. Passes on what the build throws.
+    void runJob(const std::function<void()> &build, const std::function<void()> &flush = {});
     void KeepAnsweringWhileWorking();
     // A statement or connect that has waited long for the server: said on the status line
     // of the progress panel, or under the sign-in panel when there is none; input is kept
@@ -204,13 +211,18 @@ private:
     bool financialAccess_ = false;
     bool building_ = false;
     const CatalogueEntry *opener_ = nullptr; // the report button that opened the panel
-    bool stopRequested_ = false;  // the running build stops at its next row
+    std::atomic<bool> stopRequested_ = false; // the running build stops at its next row
     bool closeRequested_ = false; // and the window closes after it
     bool waitingForServer_ = false;
     bool cancelledBuild_ = false; // Esc cancelled a statement of the running build
     QObject *escOnly_ = nullptr;  // the input filter while waiting for the server
+    // What a build reports between two looks of the window (a job's thread writes, the
+    // window's reads).
+    std::mutex pendingLock_;
     QStringList pendingLog_;
     QString pendingStatus_;
     int pendingPosition_ = 0;
+    int pendingWaitPosition_ = -1;
+    QStringList pendingSuggestionLines_;
     QElapsedTimer sinceMessages_;
 };

@@ -7,6 +7,7 @@
 #include "data/datamodule.h"
 #include "data/format.h"
 #include "output/rm.h"
+#include "platform/answering.h"
 #include "reports/inactiveclients.h"
 #include "ui_form1.h"
 
@@ -39,7 +40,8 @@ protected:
 
 // Panel5 as the builder sees it. The lines and the gauge's position are kept and shown
 // when the window's messages run, so that a long run is not bound by repainting; on every
-// way out the list shows all the lines the run wrote.
+// way out the list shows all the lines the run wrote. The build may run on a job's thread:
+// the panel changes on the window's thread.
 class ClientsResultPanel : public InactiveClientsView {
 public:
     explicit ClientsResultPanel(Form1 &form) : form_(form), ui_(*form.ui) { sinceFlush_.start(); }
@@ -47,42 +49,69 @@ public:
     ClientsResultPanel(const ClientsResultPanel &) = delete;
     ClientsResultPanel &operator=(const ClientsResultPanel &) = delete;
 
-    void SetPrintEnabled(bool enabled) override { ui_.BitBtn33->setEnabled(enabled); }
-    void HideClientsPeriodPanel() override { ui_.PainelPeriodoClientes->hide(); }
+    void SetPrintEnabled(bool enabled) override
+    {
+        OnWindowThread([this, enabled] { ui_.BitBtn33->setEnabled(enabled); });
+    }
+    void HideClientsPeriodPanel() override { OnWindowThread([this] { ui_.PainelPeriodoClientes->hide(); }); }
     void ShowResultPanel() override
     {
-        ui_.Panel5->setGeometry(0, 2, 934, 490);
-        ui_.Panel5->show();
-        ui_.Panel5->raise();
-        ui_.Memo6->setGeometry(8, 56, 915, 422);
-        ui_.BotSairPainelRel->hide();
-        ui_.Memo6->clear();
-        lines_.clear();
+        OnWindowThread([this] {
+            ui_.Panel5->setGeometry(0, 2, 934, 490);
+            ui_.Panel5->show();
+            ui_.Panel5->raise();
+            ui_.Memo6->setGeometry(8, 56, 915, 422);
+            ui_.BotSairPainelRel->hide();
+            ui_.Memo6->clear();
+            const std::lock_guard lock(pendingLock_);
+            lines_.clear();
+        });
     }
     void SetCaptions(const QString &period, const QString &after) override
     {
-        ui_.Label22->setText(period);
-        ui_.Label22->adjustSize();
-        ui_.Label21->setText(after);
-        ui_.Label21->adjustSize();
+        OnWindowThread([&] {
+            ui_.Label22->setText(period);
+            ui_.Label22->adjustSize();
+            ui_.Label21->setText(after);
+            ui_.Label21->adjustSize();
+        });
     }
     void ShowGauge(int maximum) override
     {
-        // A bar without rows would show Qt's busy animation instead of an empty bar.
-        ui_.Gauge2->setRange(0, std::max(maximum, 1));
-        ui_.Gauge2->setValue(0);
-        position_ = 0;
-        ui_.Gauge2->show();
+        OnWindowThread([this, maximum] {
+            // A bar without rows would show Qt's busy animation instead of an empty bar.
+            ui_.Gauge2->setRange(0, std::max(maximum, 1));
+            ui_.Gauge2->setValue(0);
+            {
+                const std::lock_guard lock(pendingLock_);
+                position_ = 0;
+            }
+            ui_.Gauge2->show();
+        });
     }
-    void SetGaugePosition(int position) override { position_ = position; }
+    void SetGaugePosition(int position) override
+    {
+        const std::lock_guard lock(pendingLock_);
+        position_ = position;
+    }
     void HideGauge() override
     {
-        flush();
-        ui_.Gauge2->hide();
+        OnWindowThread([this] {
+            flush();
+            ui_.Gauge2->hide();
+        });
     }
-    void AddLine(const QString &line) override { lines_ << line; }
+    void AddLine(const QString &line) override
+    {
+        const std::lock_guard lock(pendingLock_);
+        lines_ << line;
+    }
     void LetMessagesRun() override
     {
+        if (InReportJob()) {
+            form_.LetMessagesRun();
+            return;
+        }
         if (sinceFlush_.elapsed() < 30)
             return;
         flush();
@@ -90,19 +119,26 @@ public:
         sinceFlush_.restart();
     }
 
-private:
+    // On the window's thread.
     void flush()
     {
-        if (!lines_.isEmpty()) {
-            ui_.Memo6->appendPlainText(lines_.join(u'\n'));
-            lines_.clear();
+        QStringList lines;
+        int position = 0;
+        {
+            const std::lock_guard lock(pendingLock_);
+            lines.swap(lines_);
+            position = position_;
         }
+        if (!lines.isEmpty())
+            ui_.Memo6->appendPlainText(lines.join(u'\n'));
         if (ui_.Gauge2->isVisibleTo(ui_.Panel5))
-            ui_.Gauge2->setValue(position_);
+            ui_.Gauge2->setValue(position);
     }
 
+private:
     Form1 &form_;
     Ui::Form1 &ui_;
+    std::mutex pendingLock_;
     QStringList lines_;
     int position_ = 0;
     QElapsedTimer sinceFlush_;
@@ -151,7 +187,8 @@ void Form1::MontarClientes()
         ~EndBuild() { flag = false; }
     } endBuild{building_};
     ClientsResultPanel panel(*this);
-    BuildInactiveClients(DM(), panel, initial, final, ui->ComboBox2->currentText());
+    const QString letter = ui->ComboBox2->currentText();
+    runJob([&] { BuildInactiveClients(DM(), panel, initial, final, letter); }, [&panel] { panel.flush(); });
 }
 
 // "Voltar": back to the tab's buttons. While the list is being built, Esc stops it first.

@@ -12,6 +12,7 @@
 #include "output/rm.h"
 #include "output/spreadsheetexport.h"
 #include "platform/cp1252.h"
+#include "platform/answering.h"
 #include "platform/messages.h"
 #include "reports/abccurve.h"
 #include "reports/averageticket.h"
@@ -348,18 +349,21 @@ void Form1::MontarPeriodo3()
     case 1: {
         // A build like those of DispatchReport: one at a time, stopped by Esc or "&Sair".
         const BuildScope build(*this);
-        RunAbcCurve(DM(), *this, tag(ui->PainelPeriodo3),
-                    AbcCurveRequest{AppSession().SessionUser, AppSettings().AbcMaxMultiplier,
-                                    [this] { ui->PainelPeriodo3->hide(); }},
-                    AbcCurveView{[this] { ShowStatement(); }, [this] { ui->lblStatus->hide(); }});
+        const int code = tag(ui->PainelPeriodo3);
+        const AbcCurveRequest request{AppSession().SessionUser, AppSettings().AbcMaxMultiplier,
+                                      [this] { OnWindowThread([this] { ui->PainelPeriodo3->hide(); }); }};
+        const AbcCurveView view{[this] { OnWindowThread([this] { ShowStatement(); }); },
+                                [this] { OnWindowThread([this] { ui->lblStatus->hide(); }); }};
+        runJob([&] { RunAbcCurve(DM(), *this, code, request, view); });
         return;
     }
     case 2: {
         if (FinancialRefused())
             return;
         const BuildScope build(*this);
-        BuildCashMovementByPaymentMethod(DM(), ParseShortDate(ui->MaskEdit3->maskedText()),
-                                         ParseShortDate(ui->MaskEdit4->maskedText()));
+        const QDate initial = ParseShortDate(ui->MaskEdit3->maskedText());
+        const QDate final = ParseShortDate(ui->MaskEdit4->maskedText());
+        runJob([&] { BuildCashMovementByPaymentMethod(DM(), initial, final); });
         RM().ApplyPageSettings();
         RM().RunReport(QStringLiteral("MovCaixaFP"));
         return;
@@ -383,48 +387,66 @@ namespace {
 
 // The commission report on the window: its text in Memo5, which covers the report buttons
 // until "&Imprimir" or "&Sair".
+// The build may run on a job's thread: the view changes on the window's thread.
 class Memo5Display : public CommissionDisplay {
 public:
     Memo5Display(Form1 &form, Ui::Form1 &ui) : form_(form), ui_(ui) {}
     // A build that stops half-way leaves the text it made.
     ~Memo5Display() override { flush(); }
 
-    void DisableReportButtons() override { form_.DisableReportButtons(); }
-    void PeriodAccepted() override { ui_.PainelPeriodo3->hide(); }
+    void DisableReportButtons() override { OnWindowThread([this] { form_.DisableReportButtons(); }); }
+    void PeriodAccepted() override { OnWindowThread([this] { ui_.PainelPeriodo3->hide(); }); }
     void ShowText() override
     {
-        pending_.clear();
-        ui_.Memo5->clear();
-        ui_.Memo5->show();
-        ui_.Memo5->raise();
+        OnWindowThread([this] {
+            {
+                const std::lock_guard lock(pendingLock_);
+                pending_.clear();
+            }
+            ui_.Memo5->clear();
+            ui_.Memo5->show();
+            ui_.Memo5->raise();
+        });
     }
     // The lines reach the view in batches, when the window gets its turn.
-    void AddLine(const QString &line) override { pending_ << line; }
+    void AddLine(const QString &line) override
+    {
+        const std::lock_guard lock(pendingLock_);
+        pending_ << line;
+    }
     void LetMessagesRun() override
     {
-        flush();
+        if (!InReportJob())
+            flush();
         form_.LetMessagesRun();
     }
     void ReportReady() override
     {
-        flush();
-        ShowFromTheStart(ui_.Memo5);
-        ui_.Bot_Imprimir->show();
-        ui_.Bot_Imprimir->raise();
-        ui_.Painel_Aguarde->hide();
+        OnWindowThread([this] {
+            flush();
+            ShowFromTheStart(ui_.Memo5);
+            ui_.Bot_Imprimir->show();
+            ui_.Bot_Imprimir->raise();
+            ui_.Painel_Aguarde->hide();
+        });
+    }
+
+    // On the window's thread.
+    void flush()
+    {
+        QStringList lines;
+        {
+            const std::lock_guard lock(pendingLock_);
+            lines.swap(pending_);
+        }
+        if (!lines.isEmpty())
+            AppendKeepingPlace(ui_.Memo5, lines.join(u'\n'));
     }
 
 private:
-    void flush()
-    {
-        if (pending_.isEmpty())
-            return;
-        AppendKeepingPlace(ui_.Memo5, pending_.join(u'\n'));
-        pending_.clear();
-    }
-
     Form1 &form_;
     Ui::Form1 &ui_;
+    std::mutex pendingLock_;
     QStringList pending_;
 };
 
@@ -437,7 +459,9 @@ void Form1::BuildCommissions(const QDate &initial, const QDate &final)
     // A refused period shows no text report: nothing is left for the locked buttons to guard.
     const CommissionRequest request{initial, final, AppSettings().RealGainCommissionPct, Now()};
     try {
-        if (!BuildCommissionReport(DM(), display, request))
+        bool built = false;
+        runJob([&] { built = BuildCommissionReport(DM(), display, request); }, [&display] { display.flush(); });
+        if (!built)
             EnableReportButtons();
     } catch (const DatabaseError &) {
         // A text cut short by the server must not stay up looking like the whole report.
@@ -486,6 +510,7 @@ BuildLock Form1::BuildScope::BuildLockFor()
     return BuildLock(DM().sqlcon1.databaseString(), AppSession().SessionUser);
 }
 
+// Each build runs off the window's thread; its report is shown on the window's, once built.
 void Form1::DispatchReport()
 {
     const BuildScope build(*this);
@@ -496,56 +521,75 @@ void Form1::DispatchReport()
     const OrderListRequest request{AppSession().SessionUser, AppSettings().SettleInQuoteOption, kind};
     const StatementRequest statement{AppSession().SessionUser, AppSettings().SettleInQuoteOption, kind};
     if (tag(ui->PainelRED) == 1) {
-        BuildDeliveryRoute(DM(), *this,
-                           DeliveryRouteRequest{AppSession().SessionUser, AppSettings().SettleInQuoteOption,
-                                                ui->MaskEditDataI->maskedText(), ui->MaskEditHoraI->maskedText(),
-                                                ui->MaskEditHoraF->maskedText()});
+        const DeliveryRouteRequest route{AppSession().SessionUser, AppSettings().SettleInQuoteOption,
+                                         ui->MaskEditDataI->maskedText(), ui->MaskEditHoraI->maskedText(),
+                                         ui->MaskEditHoraF->maskedText()};
+        runJob([&] { BuildDeliveryRoute(DM(), *this, route); });
         ShowListReport(viewer(), QStringLiteral("PainelRED"), 1);
     }
-    switch (tag(ui->PainelPeriodo)) {
-    case 4:
+    ReportWorkflow &workflow = AppWorkflow();
+    const int code = tag(ui->PainelPeriodo);
+    switch (code) {
+    case 4: {
         ClearLog();
-        if (BuildOrderListByAttendant(DM(), *this, AppWorkflow(), request))
+        bool built = false;
+        runJob([&] { built = BuildOrderListByAttendant(DM(), *this, workflow, request); });
+        if (built)
             ShowListReport(viewer(), QStringLiteral("PainelPeriodo"), 4);
         break;
+    }
     case 8:
         ClearLog();
-        BuildOrderListByDate(DM(), *this, AppWorkflow(), request);
+        runJob([&] { BuildOrderListByDate(DM(), *this, workflow, request); });
         ShowListReport(viewer(), QStringLiteral("PainelPeriodo"), 8);
         break;
     case 2:
-        BuildUnsettledFormulaStatement(DM(), *this, AppWorkflow(), statement);
-        ShowStatement();
-        break;
     case 3:
-        BuildSettledFormulaStatement(DM(), *this, AppWorkflow(), statement);
-        ShowStatement();
-        break;
     case 5:
-        BuildUnsettledOrderStatement(DM(), *this, AppWorkflow(), statement);
-        ShowStatement();
-        break;
     case 6:
-        BuildSettledOrderStatement(DM(), *this, AppWorkflow(), statement);
-        ShowStatement();
-        break;
     case 7:
     case 72:
-        BuildContinuousUseList(DM(), *this, AppWorkflow(), statement);
+        runJob([&] { BuildStatement(code, statement); });
         ShowStatement();
         break;
-    case 11:
-        if (BuildReferralsByRepresentative(DM(), *this,
-                                           ReferralsRequest{AppSession().SessionUser, AppSettings().SettleInQuoteOption,
-                                                            ui->MaskEdit3->maskedText(), ui->MaskEdit4->maskedText()}))
+    case 11: {
+        const ReferralsRequest referrals{AppSession().SessionUser, AppSettings().SettleInQuoteOption,
+                                         ui->MaskEdit3->maskedText(), ui->MaskEdit4->maskedText()};
+        bool built = false;
+        runJob([&] { built = BuildReferralsByRepresentative(DM(), *this, referrals); });
+        if (built)
             ui->PainelPeriodo3->hide();
         ShowListReport(viewer(), QStringLiteral("PainelPeriodo"), 11);
         break;
+    }
     default:
         break;
     }
     ui->lblStatus->hide();
     QApplication::processEvents();
+}
+
+// The convênio statements and the continuous-use list, by the period panel's code.
+void Form1::BuildStatement(int code, const StatementRequest &request)
+{
+    ReportWorkflow &workflow = AppWorkflow();
+    switch (code) {
+    case 2:
+        BuildUnsettledFormulaStatement(DM(), *this, workflow, request);
+        break;
+    case 3:
+        BuildSettledFormulaStatement(DM(), *this, workflow, request);
+        break;
+    case 5:
+        BuildUnsettledOrderStatement(DM(), *this, workflow, request);
+        break;
+    case 6:
+        BuildSettledOrderStatement(DM(), *this, workflow, request);
+        break;
+    default:
+        BuildContinuousUseList(DM(), *this, workflow, request);
+        break;
+    }
 }
 
 void Form1::Cancelar(QWidget *panel)
@@ -595,9 +639,9 @@ void Form1::ExportarExcel()
     const BuildScope build(*this);
     // The delivery panel exports the route; the period panel's code says what else.
     const int code = ui->PainelRED->isVisible() ? 0 : tag(ui->PainelPeriodo);
-    ExportToSpreadsheet(DM(), *this, AppWorkflow(),
-                        SpreadsheetRequest{code, AppSession().SessionUser, ui->DBComboBox1->currentText(),
-                                           AppSettings().ExcelProgramPath, ScriptRunner::spreadsheetPath()});
+    const SpreadsheetRequest request{code, AppSession().SessionUser, ui->DBComboBox1->currentText(),
+                                     AppSettings().ExcelProgramPath, ScriptRunner::spreadsheetPath()};
+    runJob([&] { ExportToSpreadsheet(DM(), *this, AppWorkflow(), request); });
 }
 
 // The buttons that act without a panel.
@@ -605,6 +649,8 @@ void Form1::ActAtOnce(const QString &button)
 {
     if (building_)
         return;
+    // An export reads the staging rows off the window's thread: one at a time, like a build.
+    const BuildScope build(*this);
     if (button == u"BitBtn35")
         ExportContinuousUse();
     else if (button == u"BitBtn24")
@@ -615,7 +661,8 @@ void Form1::ActAtOnce(const QString &button)
 // staging table holds.
 void Form1::ExportContinuousUse()
 {
-    const QStringList lines = ContinuousUseCsvLines(DM(), *this, AppSession().SessionUser);
+    QStringList lines;
+    runJob([&] { lines = ContinuousUseCsvLines(DM(), *this, AppSession().SessionUser); });
     const QString file = ContinuousUseCsvPath(Now());
     SaveCsvFile(file, lines);
     HandOffToSpreadsheet(file, AppSettings().ExcelProgramPath);
@@ -635,7 +682,9 @@ void Form1::ShowAverageTicket(const QDate &initial, const QDate &final)
                 form.EnableReportButtons();
         }
     } giveBack{*this};
-    const QStringList lines = BuildAverageTicket(DM(), *this, initial, final, Now());
+    QStringList lines;
+    const QDateTime now = Now();
+    runJob([&] { lines = BuildAverageTicket(DM(), *this, initial, final, now); });
     if (lines.isEmpty())
         return;
     ui->Memo5->setPlainText(lines.join(u'\n'));
@@ -668,18 +717,25 @@ void Form1::OpenSuggestionPanel()
 
 void Form1::ShowSuggestionList()
 {
-    ui->Memo4->setGeometry(0, 34, 937, 34);
-    ui->Memo3->setGeometry(0, 67, 937, 425);
-    ui->Memo4->show();
-    ui->Memo3->show();
-    ui->Memo4->raise();
-    ui->Memo3->raise();
-    ui->Painel_Sugestao_de_Compra->hide();
+    OnWindowThread([this] {
+        ui->Memo4->setGeometry(0, 34, 937, 34);
+        ui->Memo3->setGeometry(0, 67, 937, 425);
+        ui->Memo4->show();
+        ui->Memo3->show();
+        ui->Memo4->raise();
+        ui->Memo3->raise();
+        ui->Painel_Sugestao_de_Compra->hide();
+    });
 }
 
 void Form1::AppendSuggestionLine(const QString &line)
 {
-    AppendKeepingPlace(ui->Memo3, line);
+    if (!InReportJob()) {
+        AppendKeepingPlace(ui->Memo3, line);
+        return;
+    }
+    const std::lock_guard lock(pendingLock_);
+    pendingSuggestionLines_ << line;
 }
 
 // "Montar Relatório" of the suggestion panel: the list, SUGEST_COMPRA and the report
@@ -691,7 +747,9 @@ void Form1::MontarSugestao()
     const BuildScope build(*this);
     const SuggestionRequest request{ui->MaskEdit6->maskedText(), ui->MaskEdit5->maskedText(),
                                     ui->MaskEdit8->maskedText(), AppSettings().CentralServerAddress};
-    if (!BuildPurchaseSuggestion(DM(), *this, request))
+    bool built = false;
+    runJob([&] { built = BuildPurchaseSuggestion(DM(), *this, request); });
+    if (!built)
         return;
     ShowFromTheStart(ui->Memo3);
     ShowFromTheStart(ui->Memo4);
@@ -704,7 +762,8 @@ void Form1::MontarSugestao()
 // column), as a file for the spreadsheet program.
 void Form1::ExportSuggestion()
 {
-    const QStringList lines = SuggestionCsvLines(DM(), *this);
+    QStringList lines;
+    runJob([&] { lines = SuggestionCsvLines(DM(), *this); });
     const QString file = SuggestionCsvPath(Now());
     SaveCsvFile(file, lines);
     HandOffToSpreadsheet(file, AppSettings().ExcelProgramPath);

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -104,10 +105,37 @@ void CancelOnServer(isc_db_handle handle, CancelStep step)
     fb_cancel_operation(status, &handle, step == CancelStep::Ask ? fb_cancel_raise : fb_cancel_abort);
 }
 
+// Qt's registry hands a connection only to the thread that added it; a report job reaches
+// the same connections from a thread of its own. Statements still run one at a time (the
+// worker), so the handles are kept here, by name, for any thread.
+QMutex HandlesLock;
+QHash<QString, QSqlDatabase> &Handles()
+{
+    static QHash<QString, QSqlDatabase> handles;
+    return handles;
+}
+
 QString NewConnection(const QString &name)
 {
-    QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+    const QMutexLocker lock(&HandlesLock);
+    Handles().insert(name, db);
     return name;
+}
+
+QSqlDatabase ConnectionNamed(const QString &name)
+{
+    const QMutexLocker lock(&HandlesLock);
+    return Handles().value(name);
+}
+
+void RemoveConnection(const QString &name)
+{
+    {
+        const QMutexLocker lock(&HandlesLock);
+        Handles().remove(name);
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 // The statement log (KORVINET_SQL_LOG): written only when asked for, flushed line by line
@@ -440,8 +468,8 @@ Database::Database(const QString &name)
 Database::~Database()
 {
     close();
-    QSqlDatabase::removeDatabase(name_);
-    QSqlDatabase::removeDatabase(sideName_);
+    RemoveConnection(name_);
+    RemoveConnection(sideName_);
     // A connect still waited for by its thread keeps its connection name: removing it
     // would delete the driver under that thread.
     forgetEndedAttempts();
@@ -449,12 +477,12 @@ Database::~Database()
 
 QSqlDatabase Database::connection()
 {
-    return QSqlDatabase::database(name_, false);
+    return ConnectionNamed(name_);
 }
 
 QSqlDatabase Database::sideConnection()
 {
-    return QSqlDatabase::database(sideName_, false);
+    return ConnectionNamed(sideName_);
 }
 
 void Database::forgetEndedAttempts()
@@ -463,7 +491,7 @@ void Database::forgetEndedAttempts()
         if (!left.second->ended)
             return false;
         left.second->db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(left.first);
+        RemoveConnection(left.first);
         return true;
     });
 }
@@ -520,7 +548,7 @@ QString FileInUseMessage(const QString &file)
 
 void Database::openConnection(QString &connectionName)
 {
-    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    QSqlDatabase db = ConnectionNamed(connectionName);
     if (db.isOpen())
         return;
     forgetEndedAttempts();
@@ -625,7 +653,7 @@ void Database::fail(const QSqlError &error, const QString &sql)
 
 bool Database::isOpen() const
 {
-    return QSqlDatabase::database(name_, false).isOpen();
+    return ConnectionNamed(name_).isOpen();
 }
 
 void Database::refuseAfterLostWork()

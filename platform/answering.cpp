@@ -1,5 +1,9 @@
 #include "platform/answering.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -15,6 +19,34 @@ std::function<void()> &Hook()
 {
     static std::function<void()> hook;
     return hook;
+}
+
+// The window answers on the thread that set the hook; a report job runs on a thread of its
+// own, where work is still waited for on the worker (so that Esc can cancel it) but the
+// window is left to answer by itself.
+std::atomic<std::thread::id> &HookThread()
+{
+    static std::atomic<std::thread::id> thread;
+    return thread;
+}
+
+thread_local bool InJob = false;
+
+bool OnTheWindowsThread()
+{
+    return Hook() && std::this_thread::get_id() == HookThread().load();
+}
+
+bool Answers()
+{
+    return OnTheWindowsThread() || InJob;
+}
+
+// What the window's thread and a job's share: the work Esc would cancel, the session's end.
+std::mutex &StateLock()
+{
+    static std::mutex lock;
+    return lock;
 }
 
 // One thread, made once and kept: a statement handed to it costs a wake-up, not a new
@@ -110,17 +142,17 @@ std::function<void()> &WaitEnds()
 }
 
 // Set while the window says it waits for the server: Esc then cancels that work.
-bool *&CancelAsked()
+std::atomic<bool> *&CancelAsked()
 {
-    static bool *asked = nullptr;
+    static std::atomic<bool> *asked = nullptr;
     return asked;
 }
 
 // Work started while other work waits (the hook ran a timer that reads the database) runs
 // right here: the worker is busy, and the two would share a connection anyway.
-bool &Busy()
+std::atomic<bool> &Busy()
 {
-    static bool busy = false;
+    static std::atomic<bool> busy = false;
     return busy;
 }
 
@@ -152,6 +184,7 @@ struct Waited {
 // end or from the work's start, whichever is later.
 bool GivenUpForTheSessionEnd(Clock::time_point started, Clock::time_point now)
 {
+    const std::lock_guard lock(StateLock());
     if (!SessionEnded())
         return false;
     return now - std::max(started, *SessionEnded()) >= std::chrono::milliseconds(SessionEndPatienceMs);
@@ -166,7 +199,7 @@ Waited AnswerUntilDone(const DoneWithin &doneWithin, const CancelWork &cancel, b
 {
     const Clock::time_point started = Clock::now();
     Waited waited;
-    bool cancelAsked = false;
+    std::atomic<bool> cancelAsked = false;
     bool shown = false;
     std::optional<Clock::time_point> askedAt;
     bool forced = false;
@@ -187,7 +220,10 @@ Waited AnswerUntilDone(const DoneWithin &doneWithin, const CancelWork &cancel, b
         }
         if (cancel && !shown && now - started >= std::chrono::milliseconds(WaitingAfterMs)) {
             shown = true;
-            CancelAsked() = &cancelAsked;
+            {
+                const std::lock_guard lock(StateLock());
+                CancelAsked() = &cancelAsked;
+            }
             if (WaitBegins())
                 WaitBegins()();
         }
@@ -212,7 +248,10 @@ Waited AnswerUntilDone(const DoneWithin &doneWithin, const CancelWork &cancel, b
         }
     }
     if (shown) {
-        CancelAsked() = nullptr;
+        {
+            const std::lock_guard lock(StateLock());
+            CancelAsked() = nullptr;
+        }
         if (WaitEnds())
             WaitEnds()();
     }
@@ -233,12 +272,13 @@ struct Leavable {
 
 void SetKeepAnswering(std::function<void()> hook)
 {
+    HookThread() = std::this_thread::get_id();
     Hook() = std::move(hook);
 }
 
 void KeepAnswering()
 {
-    if (Hook())
+    if (OnTheWindowsThread())
         Hook()();
 }
 
@@ -260,6 +300,7 @@ void SetWaitingHooks(std::function<void()> begins, std::function<void()> ends)
 
 bool CancelWaitingWork()
 {
+    const std::lock_guard lock(StateLock());
     if (!CancelAsked())
         return false;
     *CancelAsked() = true;
@@ -268,6 +309,7 @@ bool CancelWaitingWork()
 
 void StopWaitingForTheServer()
 {
+    const std::lock_guard lock(StateLock());
     if (!SessionEnded())
         SessionEnded() = Clock::now();
 }
@@ -279,7 +321,7 @@ bool LeftWorkRunning()
 
 void RunWhileAnswering(const std::function<void()> &work, const CancelWork &cancel)
 {
-    if (!Hook() || Busy()) {
+    if (!Answers() || Busy()) {
         work();
         return;
     }
@@ -305,7 +347,7 @@ void RunWhileAnswering(const std::function<void()> &work, const CancelWork &canc
 
 bool RunOrLeave(std::function<void()> work, std::function<void()> late, int limitMs)
 {
-    if (!Hook() || Busy()) {
+    if (!Answers() || Busy()) {
         work();
         return true;
     }
@@ -361,4 +403,65 @@ bool RunOrLeave(std::function<void()> work, std::function<void()> late, int limi
     if (waited.answeringFailure)
         std::rethrow_exception(waited.answeringFailure);
     return true;
+}
+
+void OnWindowThread(const std::function<void()> &work)
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() == application->thread()) {
+        work();
+        return;
+    }
+    std::exception_ptr failure;
+    QMetaObject::invokeMethod(
+        application,
+        [&] {
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+bool InReportJob()
+{
+    return InJob;
+}
+
+void RunAsJob(const std::function<void()> &build, const std::function<void()> &tick, int tickMs)
+{
+    if (!OnTheWindowsThread() || Busy()) {
+        build();
+        return;
+    }
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, &ticks, [&tick] { tick(); });
+    ticks.start(tickMs);
+    std::atomic<bool> done = false;
+    std::exception_ptr failure;
+    std::thread job([&] {
+        InJob = true;
+        try {
+            build();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        InJob = false;
+        done = true;
+        // Wakes the window's thread up; the posted call holds nothing of this frame.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+    });
+    // Not a nested QEventLoop: once the application is asked to quit (the end of the session)
+    // such a loop would no longer run, and the job would wait for the window forever.
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    job.join();
+    ticks.stop();
+    tick();
+    if (failure)
+        std::rethrow_exception(failure);
 }

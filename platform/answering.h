@@ -69,6 +69,21 @@ void RunWhileAnswering(const std::function<void()> &work, const CancelWork &canc
 // limit) is left the same way, and false is returned. Without a hook it runs right here.
 bool RunOrLeave(std::function<void()> work, std::function<void()> late, int limitMs = 0);
 
+// Runs work on the window's thread and waits for it; right here when this is that thread. A
+// report job's moments on the window (a panel shown, a message box) happen so, in their order.
+// Passes on what work throws.
+void OnWindowThread(const std::function<void()> &work);
+
+// A report build runs whole off the window's thread: on a thread of its own, while the
+// window's thread runs its event loop (repaints, timers, Esc) and calls tick every tickMs
+// milliseconds to show the progress gathered meanwhile, and once more at the end. The build's
+// statements still wait on the worker, so Esc cancels one the server does not answer. Returns
+// when the build has ended and passes on what it threw. Without a window (tests of a builder,
+// tools) the build runs right here.
+void RunAsJob(const std::function<void()> &build, const std::function<void()> &tick, int tickMs = 30);
+// True on a report job's thread.
+bool InReportJob();
+
 template <class Work>
 auto WhileAnswering(Work work, const CancelWork &cancel = {}) -> decltype(work())
 {

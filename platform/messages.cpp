@@ -1,5 +1,7 @@
 #include "platform/messages.h"
 
+#include "platform/answering.h"
+
 #include <cstdio>
 
 namespace {
@@ -20,18 +22,23 @@ void SetMessageSink(MessageSink *sink)
     currentSink = sink;
 }
 
+// A report job's message is shown by the window, at its moment: the job waits for the box.
 void ShowMessage(const QString &text)
 {
-    if (currentSink)
-        currentSink->showMessage(text);
-    else
-        WriteToStandardError(text);
+    OnWindowThread([&text] {
+        if (currentSink)
+            currentSink->showMessage(text);
+        else
+            WriteToStandardError(text);
+    });
 }
 
 void ShowNotice(const QString &text)
 {
-    if (currentSink)
-        currentSink->showNotice(text);
-    else
-        WriteToStandardError(text);
+    OnWindowThread([&text] {
+        if (currentSink)
+            currentSink->showNotice(text);
+        else
+            WriteToStandardError(text);
+    });
 }
