@@ -513,6 +513,9 @@ void Form1::Activated()
     // message box's closing re-activates the window): the next keys are the password's.
     if (ui->EditNome->isEnabled() && ui->PainelLogin->isVisible() && focusWidget() != ui->EditSenhaU)
         ui->EditNome->setFocus();
+    // A build reads these on its own thread: they are left alone until it ends.
+    if (building_)
+        return;
     AppWorkflow().ExcludeConvenio = false;
     AppWorkflow().ByPaymentDate = false;
 }

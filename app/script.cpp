@@ -22,6 +22,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -29,6 +31,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -171,6 +174,36 @@ QString EscapeLine(const QString &text)
     line.replace(u'\r', QStringLiteral("\\r"));
     line.replace(u'\n', QStringLiteral("\\n"));
     return line;
+}
+
+// The lines of a text view one at a time, as toPlainText().split('\n') gives them: a long
+// report's text is never copied whole, or a dump would weigh more than the report itself.
+bool ForEachTextLine(QWidget *widget, const std::function<void(const QString &)> &take)
+{
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(widget)) {
+        for (QTextBlock block = plain->document()->firstBlock(); block.isValid(); block = block.next()) {
+            QString text = block.text();
+            text.replace(QChar::Nbsp, u' ');
+            text.replace(QChar::LineSeparator, u'\n');
+            text.replace(QChar::ParagraphSeparator, u'\n');
+            for (const QString &line : text.split(u'\n'))
+                take(line);
+        }
+        return true;
+    }
+    if (auto *log = qobject_cast<LogView *>(widget)) {
+        if (log->lineCount() == 0)
+            take(QString());
+        for (qsizetype i = 0; i < log->lineCount(); ++i)
+            take(log->line(i));
+        return true;
+    }
+    return false;
+}
+
+void PrintPart(const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stdout);
 }
 
 QString ScriptRunner::spreadsheetPath()
@@ -527,6 +560,19 @@ void ScriptRunner::key(QWidget *control, const QString &key)
     QApplication::sendEvent(target, &release);
 }
 
+void ScriptRunner::dumpTextView(const QString &name, QWidget *view, bool visible, bool enabled)
+{
+    PrintPart(QStringLiteral("DUMP %1 visible=%2 enabled=%3 text=").arg(name).arg(visible ? 1 : 0).arg(enabled ? 1 : 0));
+    bool first = true;
+    ForEachTextLine(view, [&first](const QString &line) {
+        if (!std::exchange(first, false))
+            PrintPart(QStringLiteral("\\n"));
+        PrintPart(EscapeLine(line));
+    });
+    Print(QString());
+    ForEachTextLine(view, [](const QString &line) { Print(QStringLiteral("LINE: ") + line); });
+}
+
 void ScriptRunner::dump(const QString &name, QObject *control)
 {
     auto *widget = qobject_cast<QWidget *>(control);
@@ -558,12 +604,9 @@ void ScriptRunner::dump(const QString &name, QObject *control)
             text = combo->currentText();
             for (int i = 0; i < combo->count(); ++i)
                 items << combo->itemText(i);
-        } else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget)) {
-            text = plain->toPlainText();
-            lines = text.split(u'\n');
-        } else if (auto *log = qobject_cast<LogView *>(widget)) {
-            text = log->toPlainText();
-            lines = text.split(u'\n');
+        } else if (qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<LogView *>(widget)) {
+            dumpTextView(name, widget, visible, enabled);
+            return;
         } else if (auto *rich = qobject_cast<QTextEdit *>(widget)) {
             text = rich->toPlainText();
             lines = text.split(u'\n');

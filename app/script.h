@@ -50,6 +50,7 @@ private:
     void type(QWidget *control, const QString &text);
     void key(QWidget *control, const QString &key);
     void dump(const QString &name, QObject *control);
+    void dumpTextView(const QString &name, QWidget *view, bool visible, bool enabled);
     void setOutput(const QString &rest);
     [[noreturn]] void fail(const QString &message);
     void failed(ScriptStatus status);
