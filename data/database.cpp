@@ -18,6 +18,7 @@
 #include <ibase.h>
 
 #include <atomic>
+#include <unordered_map>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -46,21 +47,71 @@ QString ServerMessage(const QSqlError &error)
     return text.isEmpty() ? error.driverText().trimmed() : text;
 }
 
-// All rows of an executed query, columns by name.
-Rows ReadRows(QSqlQuery &q)
-{
-    auto columns = std::make_shared<Row::Columns>();
-    const QSqlRecord record = q.record();
-    for (int i = 0; i < record.count(); ++i) {
-        columns->names.append(record.fieldName(i));
-        columns->byUpperName.insert(record.fieldName(i).toUpper(), i);
+// The driver describes a result's columns by asking the server about each decimal column, a
+// round trip apiece: the delivery route's 600 small queries spent most of their time there. A
+// statement sent again with other values has the same columns, so their names are kept, by
+// database and by the statement with its values taken out, until a connection is opened again.
+class KnownColumns {
+public:
+    static KnownColumns &instance()
+    {
+        static KnownColumns known;
+        return known;
     }
+
+    std::shared_ptr<const Row::Columns> of(QSqlQuery &q, const QString &sql)
+    {
+        const QString key = KeyOf(q, sql);
+        {
+            const QMutexLocker lock(&mutex_);
+            if (auto known = columns_.find(key); known != columns_.end())
+                return known->second;
+        }
+        auto columns = std::make_shared<Row::Columns>();
+        const QSqlRecord record = q.record();
+        for (int i = 0; i < record.count(); ++i) {
+            columns->names.append(record.fieldName(i));
+            columns->byUpperName.insert(record.fieldName(i).toUpper(), i);
+        }
+        const QMutexLocker lock(&mutex_);
+        if (columns_.size() >= MaxStatements)
+            columns_.clear();
+        columns_.emplace(key, columns);
+        return columns;
+    }
+
+    void forget()
+    {
+        const QMutexLocker lock(&mutex_);
+        columns_.clear();
+    }
+
+private:
+    static constexpr size_t MaxStatements = 512;
+
+    static QString KeyOf(const QSqlQuery &q, const QString &sql)
+    {
+        static const QRegularExpression values(QStringLiteral("'(?:[^']|'')*'|(?<![\\w.])\\d+(?:\\.\\d+)?(?![\\w])"));
+        QString shape = sql;
+        shape.replace(values, QStringLiteral("?"));
+        return QString::number(quintptr(q.driver())) + u'|' + shape;
+    }
+
+    QMutex mutex_;
+    std::unordered_map<QString, std::shared_ptr<const Row::Columns>> columns_;
+};
+
+// All rows of an executed query, columns by name.
+Rows ReadRows(QSqlQuery &q, const QString &sql)
+{
+    const std::shared_ptr<const Row::Columns> columns = KnownColumns::instance().of(q, sql);
+    const qsizetype count = columns->names.size();
     Rows rows;
     rows.columns = columns->names;
     while (q.next()) {
         QList<QVariant> values;
-        values.reserve(record.count());
-        for (int i = 0; i < record.count(); ++i)
+        values.reserve(count);
+        for (int i = 0; i < count; ++i)
             values.append(q.value(i));
         rows.emplace_back(columns, std::move(values));
     }
@@ -447,7 +498,7 @@ void PreparedStatement::execute(const QStringList &loggedAs)
 Rows PreparedStatement::query()
 {
     execute();
-    Rows rows = db_.cancellable(db_.connection(), [this] { return ReadRows(query_); });
+    Rows rows = db_.cancellable(db_.connection(), [this] { return ReadRows(query_, sql_); });
     if (query_.lastError().isValid())
         db_.fail(query_.lastError(), sql_);
     // Releases the cursor, so that the next run starts afresh.
@@ -551,6 +602,8 @@ void Database::openConnection(QString &connectionName)
     QSqlDatabase db = ConnectionNamed(connectionName);
     if (db.isOpen())
         return;
+    // Another database, or the same one changed meanwhile: its statements are described anew.
+    KnownColumns::instance().forget();
     forgetEndedAttempts();
     const DatabaseTarget where = target();
     db.setHostName(where.host);
@@ -686,7 +739,7 @@ Rows Database::queryOn(QSqlDatabase db, const QString &sql)
     std::optional<Rows> rows = cancellable(db, [&]() -> std::optional<Rows> {
         if (!q.exec(sql))
             return std::nullopt;
-        return ReadRows(q);
+        return ReadRows(q, sql);
     });
     if (!rows || q.lastError().isValid())
         fail(q.lastError(), sql);
@@ -703,17 +756,16 @@ QStringList Database::queryEach(const QString &sql, const std::function<void(con
     QSqlQuery q(db);
     q.setForwardOnly(true);
     // The driver asks the server about the columns: that too on the worker.
-    QSqlRecord record;
+    std::shared_ptr<const Row::Columns> described;
     if (!cancellable(db, [&] {
             if (!q.exec(sql))
                 return false;
-            record = q.record();
+            described = KnownColumns::instance().of(q, sql);
             return true;
         }))
         fail(q.lastError(), sql);
-    QStringList columns;
-    for (int i = 0; i < record.count(); ++i)
-        columns.append(record.fieldName(i));
+    const QStringList columns = described->names;
+    const qsizetype count = columns.size();
     // Blocks of rows fetched on the worker thread: few hand-overs, and the window answers.
     constexpr int BlockRows = 2000;
     std::vector<QList<QVariant>> block;
@@ -725,8 +777,8 @@ QStringList Database::queryEach(const QString &sql, const std::function<void(con
                 if (!q.next())
                     return false;
                 QList<QVariant> values;
-                values.reserve(record.count());
-                for (int i = 0; i < record.count(); ++i)
+                values.reserve(count);
+                for (int i = 0; i < count; ++i)
                     values.append(q.value(i));
                 block.push_back(std::move(values));
             }

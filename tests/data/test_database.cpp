@@ -225,6 +225,31 @@ private Q_SLOTS:
         QCOMPARE(db.query("select count(*) N from CONVENIO")[0].integer("N"), 0);
     }
 
+    // A result's columns are described once per statement shape: statements that differ
+    // only in their values share them, any other difference does not, and a table changed
+    // by another program is described anew once the connection opens again.
+    void columnsFollowTheStatementNotItsValues()
+    {
+        auto t = fresh();
+        Database &db = t->db();
+        const auto columnsOf = [&db](const QString &sql) { return db.query(sql).columns; };
+        QCOMPARE(columnsOf("select 1 as A1, 'x' as B from RDB$DATABASE where 2 = 2"), (QStringList{"A1", "B"}));
+        QCOMPARE(columnsOf("select 7 as A1, 'it''s' as B from RDB$DATABASE where 3 = 3"), (QStringList{"A1", "B"}));
+        QCOMPARE(columnsOf("select 1 as A2, 'x' as B from RDB$DATABASE where 2 = 2"), (QStringList{"A2", "B"}));
+        QCOMPARE(columnsOf("select 1.5 as A1, 'x' as C from RDB$DATABASE where 2 = 2"), (QStringList{"A1", "C"}));
+        db.queryEach("select CONVENIO, 10 as N2 from CONVENIO where CONVENIO = 'a'", [](const QList<QVariant> &) {});
+        const QStringList seen = db.queryEach("select CONVENIO, 20 as N3 from CONVENIO where CONVENIO = 'b'", [](const QList<QVariant> &) {});
+        QCOMPARE(seen, (QStringList{"CONVENIO", "N3"}));
+
+        db.execute("CREATE TABLE SHAPED (K INTEGER, V NUMERIC(15,2))");
+        db.commit();
+        QCOMPARE(columnsOf("select * from SHAPED where K = 1"), (QStringList{"K", "V"}));
+        db.execute("ALTER TABLE SHAPED ADD W VARCHAR(10)");
+        db.commit();
+        db.close();
+        QCOMPARE(columnsOf("select * from SHAPED where K = 2"), (QStringList{"K", "V", "W"}));
+    }
+
     void rePointingReachesTheOtherDatabase()
     {
         auto first = fresh();
