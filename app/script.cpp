@@ -118,6 +118,8 @@ public:
         longest_ = std::max(longest_, now - lastPass_);
         lastPass_ = now;
     }
+    // The time since the command began, in ms.
+    QString sinceBegin() const { return QString::number((clock_.nsecsElapsed() - started_) / 1e6, 'f', 1); }
     // The command's time and its longest pause, in ms.
     QString end()
     {
@@ -150,8 +152,16 @@ struct ScriptError {
     QString message;
 };
 
+// The command being timed, if any: a preview says when its first page was ready.
+CommandTimer *TimedCommand = nullptr;
+
 void PrintPreview(const RenderedReport &report)
 {
+    if (TimedCommand) {
+        while (report.pageCount() == 0 && !report.complete())
+            report.layOutMore(20);
+        Print(QStringLiteral("TIMING: first-page %1").arg(TimedCommand->sinceBegin()));
+    }
     report.layOutAll(); // the page count is known at the end
     Print(QStringLiteral("PREVIEW: %1 (%2 página(s))").arg(report.name).arg(report.pageCount()));
 }
@@ -220,10 +230,12 @@ ScriptRunner::ScriptRunner(Form1 &form, const QStringList &lines) : form_(form),
     RM().chooseOutput = [](const QString &) { return OutputChoice{OutputChoice::Preview, QString()}; };
     if (!qEnvironmentVariableIsEmpty("KORVINET_SCRIPT_TIMING"))
         timer_ = std::make_unique<CommandTimer>();
+    TimedCommand = timer_.get();
 }
 
 ScriptRunner::~ScriptRunner()
 {
+    TimedCommand = nullptr;
     SetMessageSink(nullptr);
     SetProgramLauncher(nullptr);
 }
