@@ -1,5 +1,7 @@
 #include "platform/answering.h"
 
+#include "platform/thrownstack.h"
+
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
@@ -443,12 +445,14 @@ void RunAsJob(const std::function<void()> &build, const std::function<void()> &t
     ticks.start(tickMs);
     std::atomic<bool> done = false;
     std::exception_ptr failure;
+    ThrownPlace thrownAt;
     std::thread job([&] {
         InJob = true;
         try {
             build();
         } catch (...) {
             failure = std::current_exception();
+            thrownAt = LastThrownPlace();
         }
         InJob = false;
         done = true;
@@ -462,6 +466,8 @@ void RunAsJob(const std::function<void()> &build, const std::function<void()> &t
     job.join();
     ticks.stop();
     tick();
-    if (failure)
+    if (failure) {
+        AdoptThrownPlace(thrownAt);
         std::rethrow_exception(failure);
+    }
 }

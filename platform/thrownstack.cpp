@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -58,4 +59,16 @@ QStringList CurrentStack()
 {
     void *frames[MaxFrames];
     return Symbols(frames, backtrace(frames, MaxFrames));
+}
+
+ThrownPlace LastThrownPlace()
+{
+    return ThrownPlace{lastThrown.object, std::vector<void *>(lastThrown.frames, lastThrown.frames + lastThrown.count)};
+}
+
+void AdoptThrownPlace(const ThrownPlace &place)
+{
+    lastThrown.object = place.object;
+    lastThrown.count = int(std::min<size_t>(place.frames.size(), MaxFrames));
+    std::copy_n(place.frames.begin(), lastThrown.count, lastThrown.frames);
 }

@@ -2,6 +2,7 @@
 // answering, its moments on the window happen there in their order, what it throws reaches
 // the caller, and the caller waits for it even when the application is asked to quit.
 #include "platform/answering.h"
+#include "platform/thrownstack.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,6 +13,11 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+
+[[gnu::noinline]] void ThrowFromTheBuild()
+{
+    throw std::runtime_error("falhou na montagem");
+}
 
 class TestReportJob : public QObject {
     Q_OBJECT
@@ -58,6 +64,13 @@ private Q_SLOTS:
 
     void failuresReachTheCaller()
     {
+        // With the stack of the job's thread where it was thrown, for the error log.
+        try {
+            RunAsJob([] { ThrowFromTheBuild(); }, [] {});
+            QFAIL("nothing thrown");
+        } catch (const std::runtime_error &error) {
+            QVERIFY(ThrownStack(&error).join(u'\n').contains("ThrowFromTheBuild"));
+        }
         // Thrown by the build, and by work it asked of the window.
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, RunAsJob([] { throw std::runtime_error("falhou"); }, [] {}));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, RunAsJob([] {
