@@ -181,8 +181,10 @@ void Form1::applyFontsAndColours()
     }
 
     ui->Memo1->setFont(TextViewFont(13));
-    for (QPlainTextEdit *view : {ui->Memo3, ui->Memo4, ui->Memo5})
+    for (QPlainTextEdit *view : {ui->Memo3, ui->Memo4})
         view->setFont(TextViewFont(13));
+    ui->Memo5->setFont(TextViewFont(13));
+    ui->Memo5->setFollowsEnd(false);
     ui->Memo2->setFont(TextViewFont(13));
     ui->Memo6->setFont(TextViewFont(16, true));
     Paint(ui->Memo4->viewport(), InfoYellow);

@@ -129,8 +129,7 @@ public:
             lines.swap(lines_);
             position = position_;
         }
-        if (!lines.isEmpty())
-            ui_.Memo6->appendPlainText(lines.join(u'\n'));
+        ui_.Memo6->appendLines(lines);
         if (ui_.Gauge2->isVisibleTo(ui_.Panel5))
             ui_.Gauge2->setValue(position);
     }

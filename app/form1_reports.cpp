@@ -434,7 +434,7 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
         OnWindowThread([this] {
             flush();
-            ShowFromTheStart(ui_.Memo5);
+            ui_.Memo5->showFromTheStart();
             ui_.Bot_Imprimir->show();
             ui_.Bot_Imprimir->raise();
             ui_.Painel_Aguarde->hide();
@@ -459,8 +459,7 @@ public:
                 pending_.remove(0, taken);
                 more = !pending_.isEmpty();
             }
-            if (!lines.isEmpty())
-                AppendKeepingPlace(ui_.Memo5, lines.join(u'\n'));
+            ui_.Memo5->appendLines(lines);
         }
     }
 
@@ -716,8 +715,9 @@ void Form1::ShowAverageTicket(const QDate &initial, const QDate &final)
     runJob([&] { lines = BuildAverageTicket(DM(), *this, initial, final, now); });
     if (lines.isEmpty())
         return;
-    ui->Memo5->setPlainText(lines.join(u'\n'));
-    ShowFromTheStart(ui->Memo5);
+    ui->Memo5->clear();
+    ui->Memo5->appendLines(lines);
+    ui->Memo5->showFromTheStart();
     ui->Memo5->show();
     ui->Memo5->raise();
     giveBack.shown = true;

@@ -200,7 +200,7 @@ void LogView::appendLines(const QStringList &lines)
             addLine(piece);
     }
     updateScrollBars();
-    if (atEnd)
+    if (atEnd && followsEnd_)
         vertical->setValue(vertical->maximum());
     viewport()->update();
 }
@@ -213,6 +213,14 @@ void LogView::clear()
     widest_ = 0;
     anchor_ = caret_ = Place{};
     updateScrollBars();
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    viewport()->update();
+}
+
+void LogView::showFromTheStart()
+{
+    anchor_ = caret_ = Place{};
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     viewport()->update();
@@ -338,7 +346,7 @@ void LogView::resizeEvent(QResizeEvent *event)
     const bool atEnd = vertical->value() >= vertical->maximum();
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
-    if (atEnd)
+    if (atEnd && followsEnd_)
         vertical->setValue(vertical->maximum());
 }
 

@@ -54,6 +54,11 @@ public:
     // by the batch. The view stays at the end unless the user has scrolled up.
     void appendLines(const QStringList &lines);
     void clear();
+    // A text report (Memo5) opens at its start and stays where the user put it while lines
+    // arrive; a log follows its end.
+    void setFollowsEnd(bool follows) { followsEnd_ = follows; }
+    // The view at its first line and column, as a report opens.
+    void showFromTheStart();
 
     qsizetype lineCount() const { return lines_.count(); }
     QString line(qsizetype index) const { return lines_.line(index); }
@@ -98,6 +103,7 @@ private:
     qsizetype longestLine_ = -1; // the line of most characters: the widest in a fixed-width font
     qsizetype longestLength_ = 0;
     int widest_ = 0; // its width in pixels
+    bool followsEnd_ = true;
     Place anchor_;
     Place caret_;
 };

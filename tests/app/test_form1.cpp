@@ -139,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(ctl<MaskEdit>("MaskEdit1")->maskedText(), QString("  /  /  "));
         QCOMPARE(ctl<MaskEdit>("MaskEditHoraI")->maskedText(), QString("  :  "));
         // The text views use a fixed-width font, so that columns line up.
-        QVERIFY(QFontInfo(ctl<QPlainTextEdit>("Memo5")->font()).fixedPitch());
+        QVERIFY(QFontInfo(ctl<QWidget>("Memo5")->font()).fixedPitch());
     }
 
     void reportButtonsSwitchTogether()

@@ -1,6 +1,7 @@
 // The text views of the window, filled by real builds on the demo pharmacy: the commission
 // report and the average ticket in Memo5, the purchase suggestion in Memo3 under its heading
 // Memo4. They open at the top left, only read, and the heading moves sideways with the lines.
+#include "app/logview.h"
 #include "platform/clock.h"
 #include "tests/support/window.h"
 #include "tools/demo_data.h"
@@ -33,8 +34,15 @@ class TestTextViews : public QObject {
         QCOMPARE(view->cursorForPosition(QPoint(0, 0)).blockNumber(), 0);
     }
 
+    static void verifyAtTheTopLeft(LogView *view)
+    {
+        QCOMPARE(view->verticalScrollBar()->value(), 0);
+        QCOMPARE(view->horizontalScrollBar()->value(), 0);
+        QCOMPARE(view->firstVisibleLine(), 0);
+    }
+
     // Keys that would change the text change nothing.
-    static void verifyOnlyReads(QPlainTextEdit *view)
+    template <class View> static void verifyOnlyReads(View *view)
     {
         const QString text = view->toPlainText();
         view->setFocus();
@@ -104,7 +112,7 @@ private Q_SLOTS:
         QFETCH(QString, button);
         buildOnTheShortPanel(button);
         QCOMPARE(window->messages->messages, QStringList());
-        auto *view = ctl<QPlainTextEdit>("Memo5");
+        auto *view = ctl<LogView>("Memo5");
         QVERIFY(view->isVisible());
         verifyAtTheTopLeft(view);
         verifyOnlyReads(view);
