@@ -30,12 +30,30 @@ void ClientDataset::open()
 
 void ClientDataset::openWithRows(const QStringList &columns, std::vector<QList<QVariant>> rows)
 {
+    beginRows(columns);
+    for (const QList<QVariant> &row : rows)
+        addRow(row);
+    endRows();
+}
+
+void ClientDataset::beginRows(const QStringList &columns)
+{
     close();
     setColumns(columns);
     rows_.clear();
-    for (const QList<QVariant> &row : rows)
-        rows_.append(row);
+    // Open, so that a close gives the rows up, but showing none of them yet.
     state_ = DatasetState::Browse;
+    visible_.clear();
+    current_ = -1;
+}
+
+void ClientDataset::addRow(const QList<QVariant> &row)
+{
+    rows_.append(row);
+}
+
+void ClientDataset::endRows()
+{
     rebuildVisible();
     goToFirstRow();
     if (!visible_.empty())

@@ -49,6 +49,11 @@ public:
     void openForAppend();
     // Opens on rows the program computed instead of a statement's; they are gone at close.
     void openWithRows(const QStringList &columns, std::vector<QList<QVariant>> rows);
+    // The same, a row at a time as the program computes them, so that they need not be held
+    // twice: addRow between beginRows and endRows, which shows them from the first.
+    void beginRows(const QStringList &columns);
+    void addRow(const QList<QVariant> &row);
+    void endRows();
     void close();
     bool active() const { return state_ != DatasetState::Inactive; }
     DatasetState state() const { return state_; }

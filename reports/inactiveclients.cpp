@@ -75,8 +75,20 @@ int BuildInactiveClients(DataModule &dm, InactiveClientsView &view, const QDate 
         dm.sqlcon1.prepare(QStringLiteral("UPDATE CLIENTES SET STATUS = 'I' WHERE ESTACAO||CODIGO = ?"));
     laterOrders.bind(0, final);
     int done = 0;
-    // What the list shows, in its order, is what "Imprimir" prints.
-    std::vector<QList<QVariant>> printed;
+    int listed = 0;
+    // What the list shows, in its order, is what "Imprimir" prints: kept as it is listed (a
+    // million orders list a great many clients), and given up if the run stops half-way.
+    ClientDataset &printed = dm.Clientes;
+    printed.beginRows({QStringLiteral("ESTACAO"), QStringLiteral("CODIGO"), QStringLiteral("NOME"),
+                       QStringLiteral("FONE"), QStringLiteral("STATUS")});
+    struct GiveUpUnfinished {
+        ClientDataset *rows;
+        ~GiveUpUnfinished()
+        {
+            if (rows)
+                rows->close();
+        }
+    } unfinished{&printed};
     for (candidates.first(); !candidates.eof(); candidates.next()) {
         const QString client = candidates.text(QStringLiteral("ESTACAOCODIGO"));
         laterOrders.bind(1, client);
@@ -85,9 +97,10 @@ int BuildInactiveClients(DataModule &dm, InactiveClientsView &view, const QDate 
                                             candidates.text(QStringLiteral("FONE"))));
             mark.bind(0, client);
             marks.onSharedRows([&mark] { mark.execute(); }, SharedMarksPatienceMs);
-            printed.push_back({candidates.value(QStringLiteral("ESTACAOCLIENTE")),
-                               candidates.value(QStringLiteral("CODIGOCLIENTE")), candidates.value(QStringLiteral("NOME")),
-                               candidates.value(QStringLiteral("FONE")), QStringLiteral("I")});
+            printed.addRow({candidates.value(QStringLiteral("ESTACAOCLIENTE")),
+                            candidates.value(QStringLiteral("CODIGOCLIENTE")), candidates.value(QStringLiteral("NOME")),
+                            candidates.value(QStringLiteral("FONE")), QStringLiteral("I")});
+            ++listed;
         }
         view.SetGaugePosition(++done);
         marks.keepFresh();
@@ -97,13 +110,11 @@ int BuildInactiveClients(DataModule &dm, InactiveClientsView &view, const QDate 
     }
     candidates.close();
     marks.finish();
-    const int listed = int(printed.size());
     view.AddLine(QStringLiteral("  "));
     view.AddLine(InactiveClientsCount(listed));
     view.AddLine(QStringLiteral(" FIM "));
-    dm.Clientes.openWithRows({QStringLiteral("ESTACAO"), QStringLiteral("CODIGO"), QStringLiteral("NOME"),
-                              QStringLiteral("FONE"), QStringLiteral("STATUS")},
-                             std::move(printed));
+    printed.endRows();
+    unfinished.rows = nullptr;
     view.HideGauge();
     view.SetPrintEnabled(true);
     return listed;
