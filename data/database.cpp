@@ -91,10 +91,37 @@ private:
 
     static QString KeyOf(const QSqlQuery &q, const QString &sql)
     {
-        static const QRegularExpression values(QStringLiteral("'(?:[^']|'')*'|(?<![\\w.])\\d+(?:\\.\\d+)?(?![\\w])"));
-        QString shape = sql;
-        shape.replace(values, QStringLiteral("?"));
-        return QString::number(quintptr(q.driver())) + u'|' + shape;
+        return QString::number(quintptr(q.driver())) + u'|' + ShapeOf(sql);
+    }
+
+    // The statement with each quoted text and each number written '?'. By hand, not with a
+    // regular expression: this runs on the worker thread, which lives to the end of the
+    // program, and the expressions' matcher gives every thread a stack of its own.
+    static QString ShapeOf(const QString &sql)
+    {
+        const auto partOfAName = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'.'; };
+        QString shape;
+        shape.reserve(sql.size());
+        const qsizetype size = sql.size();
+        for (qsizetype i = 0; i < size;) {
+            if (sql[i] == u'\'') {
+                qsizetype end = i + 1;
+                while (end < size && !(sql[end] == u'\'' && (end + 1 >= size || sql[end + 1] != u'\'')))
+                    end += sql[end] == u'\'' ? 2 : 1;
+                shape += u'?';
+                i = end + 1;
+            } else if (sql[i].isDigit() && (i == 0 || !partOfAName(sql[i - 1]))) {
+                qsizetype end = i;
+                while (end < size && (sql[end].isDigit() || sql[end] == u'.'))
+                    ++end;
+                const bool number = end >= size || !partOfAName(sql[end]);
+                shape += number ? QStringView(u"?") : QStringView(sql).mid(i, end - i);
+                i = end;
+            } else {
+                shape += sql[i++];
+            }
+        }
+        return shape;
     }
 
     QMutex mutex_;
