@@ -29,12 +29,7 @@
 #include "ui_form1.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QScrollBar>
-
-#include <chrono>
-#include <limits>
-#include <thread>
 
 namespace {
 
@@ -427,11 +422,6 @@ public:
     }
     void ReportReady() override
     {
-        // The build writes lines faster than the view takes them: it waits for the view to
-        // catch up a slice at a time, so that the window never takes a long batch at once.
-        if (InReportJob())
-            while (!caughtUp())
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
         OnWindowThread([this] {
             flush();
             ui_.Memo5->showFromTheStart();
@@ -442,36 +432,17 @@ public:
     }
 
     // On the window's thread: every line given so far.
-    void flush() { flushFor(std::numeric_limits<qint64>::max()); }
-
-    // On the window's thread, while a job runs: the lines given so far, for at most about ms
-    // milliseconds (a thousand lines take a few).
-    void flushFor(qint64 ms)
+    void flush()
     {
-        QElapsedTimer spent;
-        spent.start();
-        for (bool more = true; more && spent.elapsed() < ms;) {
-            QStringList lines;
-            {
-                const std::lock_guard lock(pendingLock_);
-                const qsizetype taken = std::min<qsizetype>(pending_.size(), SliceLines);
-                lines = pending_.mid(0, taken);
-                pending_.remove(0, taken);
-                more = !pending_.isEmpty();
-            }
-            ui_.Memo5->appendLines(lines);
+        QStringList lines;
+        {
+            const std::lock_guard lock(pendingLock_);
+            lines.swap(pending_);
         }
+        ui_.Memo5->appendLines(lines);
     }
 
 private:
-    static constexpr qsizetype SliceLines = 1000;
-
-    bool caughtUp()
-    {
-        const std::lock_guard lock(pendingLock_);
-        return pending_.isEmpty();
-    }
-
     Form1 &form_;
     Ui::Form1 &ui_;
     std::mutex pendingLock_;
@@ -488,7 +459,7 @@ void Form1::BuildCommissions(const QDate &initial, const QDate &final)
     const CommissionRequest request{initial, final, AppSettings().RealGainCommissionPct, Now()};
     try {
         bool built = false;
-        runJob([&] { built = BuildCommissionReport(DM(), display, request); }, [&display] { display.flushFor(20); });
+        runJob([&] { built = BuildCommissionReport(DM(), display, request); }, [&display] { display.flush(); });
         if (!built)
             EnableReportButtons();
     } catch (const DatabaseError &) {
