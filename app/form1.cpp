@@ -350,10 +350,7 @@ void Form1::LetWaitMessagesRun()
 void Form1::ClearLog()
 {
     OnWindowThread([this] {
-        {
-            const std::lock_guard lock(pendingLock_);
-            pendingLog_.clear();
-        }
+        pendingLog_.clear();
         ui->Memo1->clear();
     });
 }
@@ -365,8 +362,7 @@ void Form1::ShowLog()
 
 void Form1::appendLine(const QString &line)
 {
-    const std::lock_guard lock(pendingLock_);
-    pendingLog_ << line;
+    pendingLog_.add(line);
 }
 
 void Form1::EndProgress()
@@ -379,14 +375,13 @@ void Form1::EndProgress()
 
 void Form1::flushProgress()
 {
-    QStringList lines, suggestionLines;
+    const QStringList lines = pendingLog_.take();
+    const QStringList suggestionLines = pendingSuggestionLines_.take();
     QString status;
     int position = 0;
     int waitPosition = -1;
     {
         const std::lock_guard lock(pendingLock_);
-        lines.swap(pendingLog_);
-        suggestionLines.swap(pendingSuggestionLines_);
         status = pendingStatus_;
         position = pendingPosition_;
         std::swap(waitPosition, pendingWaitPosition_);

@@ -2,6 +2,7 @@
 // The main window Form1: its controls, laid out in form1.ui under the names the rest of
 // the program uses, and the window-level commands (creation, activation, close, tab change,
 // "&Sair", Esc).
+#include "app/pendinglines.h"
 #include "output/showreports.h"
 #include "platform/buildlock.h"
 #include "reports/progress.h"
@@ -218,11 +219,11 @@ private:
     QObject *escOnly_ = nullptr;  // the input filter while waiting for the server
     // What a build reports between two looks of the window (a job's thread writes, the
     // window's reads).
-    std::mutex pendingLock_;
-    QStringList pendingLog_;
+    PendingLines pendingLog_;
+    PendingLines pendingSuggestionLines_;
+    std::mutex pendingLock_; // the status and the positions
     QString pendingStatus_;
     int pendingPosition_ = 0;
     int pendingWaitPosition_ = -1;
-    QStringList pendingSuggestionLines_;
     QElapsedTimer sinceMessages_;
 };

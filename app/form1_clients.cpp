@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -63,7 +64,6 @@ public:
             ui_.Memo6->setGeometry(8, 56, 915, 422);
             ui_.BotSairPainelRel->hide();
             ui_.Memo6->clear();
-            const std::lock_guard lock(pendingLock_);
             lines_.clear();
         });
     }
@@ -82,18 +82,11 @@ public:
             // A bar without rows would show Qt's busy animation instead of an empty bar.
             ui_.Gauge2->setRange(0, std::max(maximum, 1));
             ui_.Gauge2->setValue(0);
-            {
-                const std::lock_guard lock(pendingLock_);
-                position_ = 0;
-            }
+            position_ = 0;
             ui_.Gauge2->show();
         });
     }
-    void SetGaugePosition(int position) override
-    {
-        const std::lock_guard lock(pendingLock_);
-        position_ = position;
-    }
+    void SetGaugePosition(int position) override { position_ = position; }
     void HideGauge() override
     {
         OnWindowThread([this] {
@@ -101,11 +94,7 @@ public:
             ui_.Gauge2->hide();
         });
     }
-    void AddLine(const QString &line) override
-    {
-        const std::lock_guard lock(pendingLock_);
-        lines_ << line;
-    }
+    void AddLine(const QString &line) override { lines_.add(line); }
     void LetMessagesRun() override
     {
         if (InReportJob()) {
@@ -122,24 +111,16 @@ public:
     // On the window's thread.
     void flush()
     {
-        QStringList lines;
-        int position = 0;
-        {
-            const std::lock_guard lock(pendingLock_);
-            lines.swap(lines_);
-            position = position_;
-        }
-        ui_.Memo6->appendLines(lines);
+        ui_.Memo6->appendLines(lines_.take());
         if (ui_.Gauge2->isVisibleTo(ui_.Panel5))
-            ui_.Gauge2->setValue(position);
+            ui_.Gauge2->setValue(position_);
     }
 
 private:
     Form1 &form_;
     Ui::Form1 &ui_;
-    std::mutex pendingLock_;
-    QStringList lines_;
-    int position_ = 0;
+    PendingLines lines_;
+    std::atomic<int> position_ = 0;
     QElapsedTimer sinceFlush_;
 };
 

@@ -399,21 +399,14 @@ public:
     void ShowText() override
     {
         OnWindowThread([this] {
-            {
-                const std::lock_guard lock(pendingLock_);
-                pending_.clear();
-            }
+            pending_.clear();
             ui_.Memo5->clear();
             ui_.Memo5->show();
             ui_.Memo5->raise();
         });
     }
     // The lines reach the view in batches, when the window gets its turn.
-    void AddLine(const QString &line) override
-    {
-        const std::lock_guard lock(pendingLock_);
-        pending_ << line;
-    }
+    void AddLine(const QString &line) override { pending_.add(line); }
     void LetMessagesRun() override
     {
         if (!InReportJob())
@@ -432,21 +425,12 @@ public:
     }
 
     // On the window's thread: every line given so far.
-    void flush()
-    {
-        QStringList lines;
-        {
-            const std::lock_guard lock(pendingLock_);
-            lines.swap(pending_);
-        }
-        ui_.Memo5->appendLines(lines);
-    }
+    void flush() { ui_.Memo5->appendLines(pending_.take()); }
 
 private:
     Form1 &form_;
     Ui::Form1 &ui_;
-    std::mutex pendingLock_;
-    QStringList pending_;
+    PendingLines pending_;
 };
 
 } // namespace
@@ -734,8 +718,7 @@ void Form1::AppendSuggestionLine(const QString &line)
         AppendKeepingPlace(ui->Memo3, line);
         return;
     }
-    const std::lock_guard lock(pendingLock_);
-    pendingSuggestionLines_ << line;
+    pendingSuggestionLines_.add(line);
 }
 
 // "Montar Relatório" of the suggestion panel: the list, SUGEST_COMPRA and the report
