@@ -128,6 +128,16 @@ private:
     std::unordered_map<QString, std::shared_ptr<const Row::Columns>> columns_;
 };
 
+// The values of the row the query is on.
+QList<QVariant> CurrentValues(const QSqlQuery &q, qsizetype count)
+{
+    QList<QVariant> values;
+    values.reserve(count);
+    for (int i = 0; i < count; ++i)
+        values.append(q.value(i));
+    return values;
+}
+
 // All rows of an executed query, columns by name.
 Rows ReadRows(QSqlQuery &q, const QString &sql)
 {
@@ -135,13 +145,8 @@ Rows ReadRows(QSqlQuery &q, const QString &sql)
     const qsizetype count = columns->names.size();
     Rows rows;
     rows.columns = columns->names;
-    while (q.next()) {
-        QList<QVariant> values;
-        values.reserve(count);
-        for (int i = 0; i < count; ++i)
-            values.append(q.value(i));
-        rows.emplace_back(columns, std::move(values));
-    }
+    while (q.next())
+        rows.emplace_back(columns, CurrentValues(q, count));
     return rows;
 }
 
@@ -803,11 +808,7 @@ QStringList Database::queryEach(const QString &sql, const std::function<void(con
             while (int(block.size()) < BlockRows) {
                 if (!q.next())
                     return false;
-                QList<QVariant> values;
-                values.reserve(count);
-                for (int i = 0; i < count; ++i)
-                    values.append(q.value(i));
-                block.push_back(std::move(values));
+                block.push_back(CurrentValues(q, count));
             }
             return true;
         });
