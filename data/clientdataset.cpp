@@ -3,6 +3,8 @@
 #include "data/format.h"
 #include "platform/answering.h"
 
+#include <limits>
+
 ClientDataset::ClientDataset(const QString &name, Database &connection, const QString &commandText,
                              const QString &updateTable, const QStringList &keyColumns, RowLocation location)
     : name_(name), connection_(connection), commandText_(commandText), updateTable_(updateTable),
@@ -26,6 +28,55 @@ void ClientDataset::open()
     goToFirstRow();
     if (!visible_.empty())
         scrolled();
+}
+
+void ClientDataset::openOnDemand()
+{
+    if (active())
+        return;
+    rows_.clear();
+    cursor_ = std::make_shared<ResultCursor>(connection_, commandText_);
+    setColumns(cursor_->columns());
+    state_ = DatasetState::Browse;
+    visible_.clear();
+    readVisibleRows(1);
+    goToFirstRow();
+    if (!visible_.empty())
+        scrolled();
+}
+
+// Reads blocks until `count` rows are visible or the statement has no more.
+void ClientDataset::readVisibleRows(int count) const
+{
+    constexpr int BlockRows = 2000;
+    while (cursor_ && int(visible_.size()) < count) {
+        // Held here too: the window answers during the fetch, and a close then ends the reading.
+        const std::shared_ptr<ResultCursor> cursor = cursor_;
+        std::vector<QList<QVariant>> block;
+        const bool more = cursor->fetch(BlockRows, [&block](const QList<QVariant> &row) { block.push_back(row); });
+        if (cursor_ != cursor)
+            return;
+        for (const QList<QVariant> &row : block) {
+            rows_.append(row);
+            if (passesFilter(rows_.size() - 1))
+                visible_.push_back(rows_.size() - 1);
+        }
+        if (!more)
+            cursor_.reset();
+        KeepAnswering();
+    }
+}
+
+void ClientDataset::readRest() const
+{
+    readVisibleRows(std::numeric_limits<int>::max());
+}
+
+bool ClientDataset::hasVisibleRow(int index) const
+{
+    requireActive();
+    readVisibleRows(index + 1);
+    return index >= 0 && index < int(visible_.size());
 }
 
 void ClientDataset::openWithRows(const QStringList &columns, std::vector<QList<QVariant>> rows)
@@ -87,6 +138,7 @@ void ClientDataset::setColumns(const QStringList &columns)
 
 void ClientDataset::goToFirstRow()
 {
+    readVisibleRows(1);
     current_ = visible_.empty() ? -1 : 0;
     eof_ = visible_.empty();
 }
@@ -120,6 +172,7 @@ void ClientDataset::close()
     // A row still being appended or edited is dropped with the cache: it never reached
     // the server, or the server refused it.
     state_ = DatasetState::Inactive;
+    cursor_.reset();
     dropEditing();
     rows_.clear();
     visible_.clear();
@@ -139,12 +192,14 @@ void ClientDataset::requireActive() const
 int ClientDataset::recordCount() const
 {
     requireActive();
+    readRest();
     return int(visible_.size());
 }
 
 bool ClientDataset::isEmpty() const
 {
     requireActive();
+    readVisibleRows(1);
     return visible_.empty();
 }
 
@@ -157,6 +212,7 @@ bool ClientDataset::eof() const
 const QList<QVariant> &ClientDataset::visibleRow(int index) const
 {
     requireActive();
+    readVisibleRows(index + 1);
     return rowAt(visible_[index]);
 }
 
@@ -196,19 +252,23 @@ void ClientDataset::rebuildVisible()
     for (int i = 0; i < rows_.size(); ++i) {
         if ((i & 1023) == 1023)
             KeepAnswering(); // a filter over a million rows takes seconds
-        if (filtered_ && filter_) {
-            const auto &row = rowAt(i);
-            const auto read = [&](const QString &field) {
-                const int c = index_.value(field.toUpper(), -1);
-                if (c < 0)
-                    throw DatabaseError(QStringLiteral("Campo '%1' não encontrado.").arg(field));
-                return row[c];
-            };
-            if (!filter_->accepts(read))
-                continue;
-        }
-        visible_.push_back(i);
+        if (passesFilter(i))
+            visible_.push_back(i);
     }
+}
+
+bool ClientDataset::passesFilter(int place) const
+{
+    if (!filtered_ || !filter_)
+        return true;
+    const auto &row = rowAt(place);
+    const auto read = [&](const QString &field) {
+        const int c = index_.value(field.toUpper(), -1);
+        if (c < 0)
+            throw DatabaseError(QStringLiteral("Campo '%1' não encontrado.").arg(field));
+        return row[c];
+    };
+    return filter_->accepts(read);
 }
 
 void ClientDataset::scrolled()
@@ -232,6 +292,7 @@ void ClientDataset::next()
     requireActive();
     if (state_ == DatasetState::Edit || state_ == DatasetState::Insert)
         post();
+    readVisibleRows(current_ + 2);
     if (current_ + 1 >= int(visible_.size())) {
         eof_ = true;
         return;
@@ -243,6 +304,7 @@ void ClientDataset::next()
 void ClientDataset::moveTo(int recNo)
 {
     requireActive();
+    readVisibleRows(recNo);
     if (recNo < 1 || recNo > int(visible_.size()))
         return;
     current_ = recNo - 1;
@@ -341,6 +403,7 @@ void ClientDataset::setValue(const QString &field, const QVariant &value)
 void ClientDataset::append()
 {
     requireActive();
+    readRest(); // an appended row comes after every row of the statement
     if (state_ != DatasetState::Browse)
         post();
     if (beforeInsert)
@@ -392,6 +455,7 @@ void ClientDataset::remove()
 {
     if (isEmpty())
         return;
+    readRest(); // erasing renumbers the rows, those still to come too
     sendHeldRows(); // erasing a row moves the places of the held ones
     if (state_ == DatasetState::Insert) {
         cancel();

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -44,6 +45,14 @@ public:
     QString commandText() const { return commandText_; }
 
     void open();
+    // Opens reading only the rows asked for: a report's first page needs its first rows, not
+    // a million. The rest is read as rows further on are asked for (recordCount reads all);
+    // the filter applies to rows as they arrive. close() ends the reading.
+    void openOnDemand();
+    // No row of the statement is left unread.
+    bool allRead() const { return !cursor_; }
+    // There is a visible row at the 0-based `index`, reading rows until there is or none is left.
+    bool hasVisibleRow(int index) const;
     // Opens with the statement's columns but none of its rows: a staging dataset that
     // only appends needs no copy of the table it writes to.
     void openForAppend();
@@ -123,6 +132,9 @@ private:
     void dropEditing();
     void setColumns(const QStringList &columns);
     void rebuildVisible();
+    bool passesFilter(int place) const;
+    void readVisibleRows(int count) const;
+    void readRest() const;
     void goToFirstRow();
     void eraseCurrentRow();
     void scrolled();
@@ -150,11 +162,15 @@ private:
     DatasetState state_ = DatasetState::Inactive;
     QStringList columns_;
     QHash<QString, int> index_;
-    RowStore rows_;
+    // Reading rows on demand changes what is in memory, not what the dataset holds: a const
+    // reader may read further.
+    mutable RowStore rows_;
+    mutable std::shared_ptr<ResultCursor> cursor_; // the rows not yet read; none: all are
+
     // The row being set, decoded, and its place in rows_ (-1: none).
     QList<QVariant> editing_;
     int editingPlace_ = -1;
-    std::vector<int> visible_;
+    mutable std::vector<int> visible_;
     int current_ = -1;
     bool eof_ = true;
     QList<QVariant> beforeEdit_;

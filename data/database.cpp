@@ -716,6 +716,7 @@ void Database::closeMain()
     }
     inTransaction_ = false;
     ++transactionGeneration_;
+    ++closings_;
 }
 
 void Database::fail(const QSqlError &error, const QString &sql)
@@ -780,46 +781,74 @@ Rows Database::queryOn(QSqlDatabase db, const QString &sql)
 
 QStringList Database::queryEach(const QString &sql, const std::function<void(const QList<QVariant> &)> &take)
 {
-    open();
-    sendHeldRows();
-    if (StatementLogOn())
-        StatementLog::instance().statement(target(), sql);
-    QSqlDatabase db = connection();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    // The driver asks the server about the columns: that too on the worker.
-    std::shared_ptr<const Row::Columns> described;
-    if (!cancellable(db, [&] {
-            if (!q.exec(sql))
-                return false;
-            described = KnownColumns::instance().of(q, sql);
-            return true;
-        }))
-        fail(q.lastError(), sql);
-    const QStringList columns = described->names;
-    const qsizetype count = columns.size();
     // Blocks of rows fetched on the worker thread: few hand-overs, and the window answers.
     constexpr int BlockRows = 2000;
-    std::vector<QList<QVariant>> block;
-    bool more = true;
-    while (more) {
-        block.clear();
-        more = cancellable(db, [&] {
-            while (int(block.size()) < BlockRows) {
-                if (!q.next())
-                    return false;
-                block.push_back(CurrentValues(q, count));
-            }
-            return true;
-        });
-        if (q.lastError().isValid())
-            fail(q.lastError(), sql);
-        for (const QList<QVariant> &row : block)
-            take(row);
-        // A block the worker fetched at once never waited: the window's turn comes here.
+    ResultCursor cursor(*this, sql);
+    while (cursor.fetch(BlockRows, take))
         KeepAnswering();
-    }
-    return columns;
+    // A block the worker fetched at once never waited: the window's turn comes here.
+    KeepAnswering();
+    return cursor.columns();
+}
+
+ResultCursor::ResultCursor(Database &db, QString sql) : db_(db), sql_(std::move(sql))
+{
+    db_.open();
+    db_.sendHeldRows();
+    if (StatementLogOn())
+        StatementLog::instance().statement(db_.target(), sql_);
+    QSqlDatabase connection = db_.connection();
+    query_ = QSqlQuery(connection);
+    query_.setForwardOnly(true);
+    // The driver asks the server about the columns: that too on the worker.
+    std::shared_ptr<const Row::Columns> described;
+    if (!db_.cancellable(connection, [&] {
+            if (!query_.exec(sql_))
+                return false;
+            described = KnownColumns::instance().of(query_, sql_);
+            return true;
+        }))
+        db_.fail(query_.lastError(), sql_);
+    columns_ = described->names;
+    inTransaction_ = db_.inTransaction_;
+    transactionGeneration_ = db_.transactionGeneration_;
+    closings_ = db_.closings_;
+}
+
+void ResultCursor::requireAlive() const
+{
+    const bool alive = db_.closings_ == closings_ && db_.isOpen()
+                       && (!inTransaction_ || db_.transactionGeneration_ == transactionGeneration_);
+    if (!alive)
+        throw DatabaseError(QStringLiteral("A leitura das linhas foi interrompida: a conexão ou a transação em que "
+                                           "começou terminou. Abra o relatório de novo."),
+                            sql_);
+}
+
+bool ResultCursor::fetch(int rows, const std::function<void(const QList<QVariant> &)> &take)
+{
+    if (atEnd_)
+        return false;
+    requireAlive();
+    const qsizetype count = columns_.size();
+    std::vector<QList<QVariant>> block;
+    block.reserve(size_t(rows));
+    const bool more = db_.cancellable(db_.connection(), [&] {
+        while (int(block.size()) < rows) {
+            if (!query_.next())
+                return false;
+            block.push_back(CurrentValues(query_, count));
+        }
+        return true;
+    });
+    if (query_.lastError().isValid())
+        db_.fail(query_.lastError(), sql_);
+    atEnd_ = !more;
+    if (atEnd_)
+        query_.finish(); // the server's cursor (and its own transaction) end here
+    for (const QList<QVariant> &row : block)
+        take(row);
+    return more;
 }
 
 QStringList Database::columnsOf(const QString &sql)

@@ -136,6 +136,31 @@ private:
     QList<QVariant> values_;
 };
 
+// A query read forward a block at a time for as long as its reader wants: the rows not yet
+// asked for stay on the server. A cursor opened inside a transaction ends with it; one opened
+// outside lasts until the connection closes. Reading an ended cursor raises.
+class ResultCursor {
+public:
+    ResultCursor(Database &db, QString sql);
+    ResultCursor(const ResultCursor &) = delete;
+    ResultCursor &operator=(const ResultCursor &) = delete;
+    const QStringList &columns() const { return columns_; }
+    // Hands up to `rows` more rows to take; false once the result has no more.
+    bool fetch(int rows, const std::function<void(const QList<QVariant> &)> &take);
+    bool atEnd() const { return atEnd_; }
+
+private:
+    void requireAlive() const;
+    Database &db_;
+    QString sql_;
+    QSqlQuery query_;
+    QStringList columns_;
+    bool atEnd_ = false;
+    bool inTransaction_ = false;
+    int transactionGeneration_ = 0;
+    int closings_ = 0;
+};
+
 class Database {
 public:
     explicit Database(const QString &name);
@@ -183,6 +208,7 @@ public:
 
 private:
     friend class PreparedStatement;
+    friend class ResultCursor;
     QSqlDatabase connection();
     QSqlDatabase sideConnection();
     // name_ or sideName_: a connect given up by the user leaves its connection to the
@@ -207,6 +233,7 @@ private:
     ConnectionParams params_;
     bool inTransaction_ = false;
     int transactionGeneration_ = 0; // counts transaction starts and ends
+    int closings_ = 0;              // counts the main connection's closings
     std::vector<HeldRows *> holders_;
     // The message of a connection lost inside a transaction, until that transaction ends
     // (commit or rollback): every statement meanwhile fails with it.

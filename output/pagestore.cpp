@@ -41,6 +41,15 @@ void PageStore::append(const QByteArray &page)
         spill();
 }
 
+void PageStore::clear()
+{
+    pages_.clear();
+    memory_.clear();
+    spilled_ = 0;
+    if (fd_ >= 0 && ::ftruncate(fd_, 0) != 0)
+        WriteFailed(errno);
+}
+
 void PageStore::openFile()
 {
     QByteArray pattern = QDir::tempPath().toLocal8Bit() + "/korvinet-paginas-XXXXXX";

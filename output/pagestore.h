@@ -2,7 +2,8 @@
 // The laid-out pages of one report as bytes: the last few megabytes in memory, the rest in a
 // temporary file that has no name (created and at once unlinked), so that a report of many
 // thousand pages costs the program little memory and leaves nothing on the disk, not even
-// after a crash. Pages are only appended, and read back one at a time by number.
+// after a crash. Pages are appended (or all dropped at once), and read back one at a time by
+// number.
 #include <QByteArray>
 
 #include <cstdint>
@@ -20,6 +21,8 @@ public:
     void append(const QByteArray &page);
     // Raises std::runtime_error when the file cannot be read back.
     QByteArray read(int index) const;
+    // Drops every page; the next appended is the first again.
+    void clear();
     int count() const { return int(pages_.size()); }
     // Bytes of pages held in memory and in the file.
     qsizetype bytesInMemory() const { return memory_.size(); }

@@ -218,6 +218,11 @@ void RenderedReport::addPage(const RenderedPage &page)
     pages_->store.append(pages_->encode(page));
 }
 
+void RenderedReport::dropPages()
+{
+    pages_->store.clear();
+}
+
 bool RenderedReport::complete() const
 {
     return !pending_ || pending_->finished();

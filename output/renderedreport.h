@@ -61,6 +61,8 @@ public:
     // Encodes and stores a finished page (the layout's); raises std::runtime_error when the
     // temporary file cannot be written.
     void addPage(const RenderedPage &page);
+    // Drops every page: a layout that starts over (pageCount() falls back to 0).
+    void dropPages();
 
     bool complete() const;
     // Lays out more of the report for about `milliseconds`; true when all is laid out.

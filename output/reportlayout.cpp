@@ -84,19 +84,6 @@ bool HasLetterOrDigit(const QString &text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
-// Rows in an order that keeps each group's rows together, compared on the group values.
-bool KeysLess(const QList<QVariant> &a, const QList<QVariant> &b)
-{
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const QPartialOrdering o = QVariant::compare(a[i], b[i]);
-        if (o == QPartialOrdering::Less)
-            return true;
-        if (o == QPartialOrdering::Greater)
-            return false;
-    }
-    return false;
-}
-
 struct ValueLess {
     bool operator()(const QVariant &a, const QVariant &b) const
     {
@@ -141,9 +128,9 @@ public:
             clock.start();
             if (!started_)
                 start();
-            while (next_ < rowCount_ && (milliseconds < 0 || clock.elapsed() < milliseconds))
+            while (hasRow(next_) && (milliseconds < 0 || clock.elapsed() < milliseconds))
                 layOutRow();
-            if (next_ >= rowCount_)
+            if (!hasRow(next_))
                 finish();
         } catch (...) {
             busy_ = false;
@@ -171,22 +158,33 @@ private:
         openRows_.assign(groups_.size(), std::nullopt);
         for (Totals &t : groupTotals_)
             t.reset(columns, distinctColumns_, links_.size());
-        rowCount_ = main_->recordCount();
-        order_ = rowOrder();
-        if (rowCount_ > 0) {
+        previous_.reset();
+        firstRow_.reset();
+        next_ = 0;
+        if (hasRow(0)) {
             firstRow_ = main_->visibleRow(0);
             coming_ = main_->visibleRow(rowAt(0));
         }
         startPage(true);
     }
 
+    // The rows are read as the pages need them: row k (in the layout's order) exists when the
+    // dataset has it or, once sorted, when the order has it.
+    bool hasRow(int k) const { return order_.empty() ? main_->hasVisibleRow(k) : k < int(order_.size()); }
+
     int rowAt(int k) const { return order_.empty() ? k : order_[size_t(k)]; }
 
     void layOutRow()
     {
-        const QList<QVariant> row = std::move(coming_);
-        const bool last = next_ + 1 >= rowCount_;
-        coming_ = last ? QList<QVariant>() : main_->visibleRow(rowAt(next_ + 1));
+        const bool last = !hasRow(next_ + 1);
+        QList<QVariant> coming = last ? QList<QVariant>() : main_->visibleRow(rowAt(next_ + 1));
+        // Rows of one group must follow each other. They usually come so; the first that does
+        // not sends the layout back to its start, over the rows sorted on their groups.
+        if (!last && order_.empty() && groupsBefore(coming, coming_)) {
+            startOverInGroupOrder();
+            return;
+        }
+        const QList<QVariant> row = std::exchange(coming_, std::move(coming));
         const int changed = previous_ ? firstChangedGroup(*previous_, row) : 0;
         if (previous_)
             for (int level = int(groups_.size()) - 1; level >= changed; --level)
@@ -206,6 +204,13 @@ private:
         ++next_;
     }
 
+    void startOverInGroupOrder()
+    {
+        order_ = sortedOrder();
+        result_.dropPages();
+        start();
+    }
+
     void finish()
     {
         if (previous_)
@@ -221,7 +226,7 @@ private:
     // and, when there are rows, of all.
     void compileTemplates()
     {
-        const bool rows = main_->recordCount() > 0;
+        const bool rows = !main_->isEmpty();
         for (const ReportBand &band : report_.bands) {
             const bool always = band.kind == ReportBand::Title || band.kind == ReportBand::PageHeader
                                 || band.kind == ReportBand::PageFooter || band.kind == ReportBand::Summary;
@@ -281,26 +286,15 @@ private:
         return it.value();
     }
 
-    QList<QVariant> groupKeys(const QList<QVariant> &row) const
+    // The rows sorted on the ranks of their group values, read once; rows of one group keep
+    // the order they came in.
+    std::vector<int> sortedOrder() const
     {
-        QList<QVariant> keys;
-        keys.reserve(qsizetype(groupIndex_.size()));
-        for (int c : groupIndex_)
-            keys << row[c];
-        return keys;
-    }
-
-    // Rows of one group must follow each other, whatever order they were written in. They
-    // usually come in group order: one pass sees that, and the order is then the rows' own
-    // (empty). Otherwise they are sorted on the ranks of their group values, read once.
-    std::vector<int> rowOrder() const
-    {
-        if (groupIndex_.empty() || inGroupOrder())
-            return {};
+        const int rowCount = main_->recordCount();
         const size_t levels = groupIndex_.size();
         std::vector<std::map<QVariant, int, ValueLess>> values(levels);
-        std::vector<std::map<QVariant, int, ValueLess>::iterator> places(size_t(rowCount_) * levels);
-        for (int i = 0; i < rowCount_; ++i) {
+        std::vector<std::map<QVariant, int, ValueLess>::iterator> places(size_t(rowCount) * levels);
+        for (int i = 0; i < rowCount; ++i) {
             const QList<QVariant> &row = main_->visibleRow(i);
             for (size_t l = 0; l < levels; ++l)
                 places[size_t(i) * levels + l] = values[l].emplace(row[groupIndex_[l]], 0).first;
@@ -316,7 +310,7 @@ private:
         for (size_t i = 0; i < places.size(); ++i)
             ranks[i] = places[i]->second;
         places = {};
-        std::vector<int> order(static_cast<size_t>(rowCount_));
+        std::vector<int> order(static_cast<size_t>(rowCount));
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             return std::lexicographical_compare(ranks.begin() + ptrdiff_t(size_t(a) * levels),
@@ -328,18 +322,17 @@ private:
         return order;
     }
 
-    bool inGroupOrder() const
+    // `a` belongs before `b` by its groups' values.
+    bool groupsBefore(const QList<QVariant> &a, const QList<QVariant> &b) const
     {
-        QList<QVariant> before;
-        for (int i = 0; i < rowCount_; ++i) {
-            QList<QVariant> keys = groupKeys(main_->visibleRow(i));
-            if (i > 0 && KeysLess(keys, before))
+        for (int c : groupIndex_) {
+            const QPartialOrdering o = QVariant::compare(a[c], b[c]);
+            if (o == QPartialOrdering::Less)
+                return true;
+            if (o == QPartialOrdering::Greater)
                 return false;
-            before = std::move(keys);
-            if (i % RowsBetweenAnswers == 0)
-                KeepAnswering();
         }
-        return true;
+        return false;
     }
 
     int firstChangedGroup(const QList<QVariant> &before, const QList<QVariant> &row) const
@@ -716,7 +709,6 @@ private:
     QList<QVariant> coming_; // the row after this one
     std::optional<QList<QVariant>> firstRow_;
     std::vector<int> order_; // empty: the rows' own order
-    int rowCount_ = 0;
     int next_ = 0; // the next row to lay out, in order_
     bool started_ = false;
     bool done_ = false;

@@ -180,7 +180,8 @@ void ReportPreview::layOutStep()
             showPage(report_.pageCount() - 1);
         else
             view_->setPages(QString::number(report_.pageCount()));
-    } else if (before == 0 && report_.pageCount() > 0) {
+    } else if ((before == 0 && report_.pageCount() > 0) || report_.pageCount() < before) {
+        // The first page, or the first again when the layout started over in group order.
         showPage(0);
     }
     updateControls();

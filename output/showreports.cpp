@@ -36,11 +36,12 @@ QString ContinuousUseFilter(const QString &sessionUser, const QString &reportTit
 namespace {
 
 // Reads the dataset afresh: a report shows what the server holds, never rows a build left
-// in the cache. False (after the message) when it holds no row.
+// in the cache. Only its first rows are read here, the rest as the pages need them. False
+// (after the message) when it holds no row.
 bool HasRows(ClientDataset &dataset, int message)
 {
     dataset.close();
-    dataset.open();
+    dataset.openOnDemand();
     if (!dataset.isEmpty())
         return true;
     ShowMessage(NoDataMessage(message));
@@ -87,6 +88,11 @@ void ShowListReport(const ReportViewer &viewer, const QString &panelName, int co
         viewer.rm.RunReport(name);
     }
     dm.ListPed.setFiltered(false);
+    // A preview closed before its last page leaves rows unread: no reading stays open on the
+    // server, and whoever reads the dataset next opens it afresh.
+    for (ClientDataset *dataset : {&dm.ListEntr, &dm.ListPed, &dm.Indicacoes})
+        if (!dataset->allRead())
+            dataset->close();
 }
 
 void ShowStatementReport(const ReportViewer &viewer, int periodoCode, int periodo3Code, const QString &convenioFilter)

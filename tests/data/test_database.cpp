@@ -250,6 +250,41 @@ private Q_SLOTS:
         QCOMPARE(columnsOf("select * from SHAPED where K = 2"), (QStringList{"K", "V", "W"}));
     }
 
+    // A cursor hands out only the rows asked for; one opened outside a transaction outlives
+    // the transactions of other statements, one opened inside ends with its own and then
+    // says so instead of reading on.
+    void cursorReadsWhatItIsAskedForWhileItsTransactionLasts()
+    {
+        auto t = fresh();
+        Database &db = t->db();
+        for (const char *name : {"A", "B", "C", "D", "E"})
+            db.execute(QString("INSERT INTO CONVENIO (CONVENIO) VALUES ('%1')").arg(name));
+        QStringList read;
+        const auto take = [&read](const QList<QVariant> &row) { read << row[0].toString(); };
+
+        ResultCursor outside(db, "select CONVENIO from CONVENIO order by CONVENIO");
+        QCOMPARE(outside.columns(), QStringList{"CONVENIO"});
+        QVERIFY(outside.fetch(2, take));
+        QCOMPARE(read, (QStringList{"A", "B"}));
+        db.begin();
+        db.execute("INSERT INTO CONVENIO (CONVENIO) VALUES ('F')");
+        db.commit();
+        QVERIFY(!outside.fetch(10, take));
+        QCOMPARE(read, (QStringList{"A", "B", "C", "D", "E"}));
+        QVERIFY(outside.atEnd());
+
+        db.begin();
+        ResultCursor inside(db, "select CONVENIO from CONVENIO");
+        QVERIFY(inside.fetch(1, take));
+        db.commit();
+        try {
+            inside.fetch(1, take);
+            QFAIL("a cursor whose transaction ended read on");
+        } catch (const DatabaseError &e) {
+            QVERIFY2(e.message().startsWith("A leitura das linhas foi interrompida"), qPrintable(e.message()));
+        }
+    }
+
     void rePointingReachesTheOtherDatabase()
     {
         auto first = fresh();

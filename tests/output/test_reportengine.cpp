@@ -234,6 +234,52 @@ end
         dm->ListPed.close();
     }
 
+    // A dataset read on demand: page 1 is laid out from its first rows; a late row of an
+    // earlier group sends the layout back to its start in group order; the filter applies to
+    // the rows as they arrive. The pages equal those of the dataset read whole.
+    void rowsAreReadAsThePagesNeedThem()
+    {
+        Database &db = fixture->db();
+        db.execute("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 6000) DO BEGIN "
+                   "INSERT INTO RP_LISTPED (CODLISTPED, ATENDENTE, CLIENTE, PRECO_FINAL, OBSERVACAO) VALUES (:I, "
+                   "IIF(:I <= 2000, 'A', IIF(:I <= 4000, 'B', 'C')), 'Cliente ' || :I, 1, "
+                   "IIF(MOD(:I, 10) = 0, 'Outro', 'Data Pedido')); I = I + 1; END END");
+        db.execute("INSERT INTO RP_LISTPED (CODLISTPED, ATENDENTE, CLIENTE, PRECO_FINAL, OBSERVACAO) "
+                   "VALUES (6001, 'A', 'Cliente tardio', 1, 'Data Pedido')");
+        ClientDataset &rows = dm->ListPed;
+        rows.setFilter("OBSERVACAO = 'Data Pedido'");
+        rows.setFiltered(true);
+        const ReportProject project = ReportProject::parse(Project, "teste");
+        const ReportDefinition &definition = *project.report("Lista");
+        const DataConnections connections = {{"RvDSListPed", &rows}};
+
+        rows.openOnDemand();
+        const RenderedReport steps = StartLayout(definition, connections, PageMargins{}, QDateTime());
+        while (steps.pageCount() == 0)
+            steps.layOutMore(1);
+        QVERIFY(!rows.allRead());
+        steps.layOutAll();
+        QVERIFY(rows.allRead());
+        QStringList lazily;
+        for (int i = 0; i < steps.pageCount(); ++i)
+            lazily += Texts(steps.page(i));
+        rows.close();
+
+        rows.open();
+        const RenderedReport whole = LayOutReport(definition, connections, PageMargins{}, QDateTime());
+        QStringList all;
+        for (int i = 0; i < whole.pageCount(); ++i)
+            all += Texts(whole.page(i));
+        rows.close();
+        QCOMPARE(steps.pageCount(), whole.pageCount());
+        QCOMPARE(lazily, all);
+        const qsizetype totalA = all.indexOf("Total A: 1801 1.801,00");
+        QVERIFY2(totalA > 0, qPrintable(all.filter("Total").join(" | ")));
+        QVERIFY(all.indexOf("Cliente tardio") < totalA);
+        QVERIFY(!all.contains("Cliente 10"));
+        QVERIFY(all.contains("Geral: 5401 5.401,00"));
+    }
+
     void emptyDatasetStillPrintsItsHeaderAndTotals()
     {
         dm->ListPed.open();
