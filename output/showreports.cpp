@@ -48,6 +48,14 @@ bool HasRows(ClientDataset &dataset, int message)
     return false;
 }
 
+// A preview closed before its last page leaves rows unread: no reading stays open on the
+// server, and whoever reads the dataset next opens it afresh.
+void CloseIfPartlyRead(ClientDataset &dataset)
+{
+    if (!dataset.allRead())
+        dataset.close();
+}
+
 void Filter(ClientDataset &dataset, const QString &text)
 {
     dataset.setFiltered(false);
@@ -88,11 +96,8 @@ void ShowListReport(const ReportViewer &viewer, const QString &panelName, int co
         viewer.rm.RunReport(name);
     }
     dm.ListPed.setFiltered(false);
-    // A preview closed before its last page leaves rows unread: no reading stays open on the
-    // server, and whoever reads the dataset next opens it afresh.
     for (ClientDataset *dataset : {&dm.ListEntr, &dm.ListPed, &dm.Indicacoes})
-        if (!dataset->allRead())
-            dataset->close();
+        CloseIfPartlyRead(*dataset);
 }
 
 void ShowStatementReport(const ReportViewer &viewer, int periodoCode, int periodo3Code, const QString &convenioFilter)
@@ -118,7 +123,7 @@ void ShowStatementReport(const ReportViewer &viewer, int periodoCode, int period
         dm.ComponI.close();
     }
     dm.FeConv.close();
-    dm.FeConv.open();
+    dm.FeConv.openOnDemand();
     if (dm.FeConv.isEmpty() && periodo3Code != 1) {
         ShowMessage(NoDataMessage(8));
         dm.FeConv.setFiltered(false);
@@ -136,4 +141,5 @@ void ShowStatementReport(const ReportViewer &viewer, int periodoCode, int period
     else
         viewer.rm.RunReport(QStringLiteral("FeConvNaoQuitFormulas"));
     dm.FeConv.setFiltered(false);
+    CloseIfPartlyRead(dm.FeConv);
 }

@@ -65,6 +65,24 @@ private Q_SLOTS:
         QCOMPARE(rm->rvstm1.unitsFactor, 1.77); // the page settings were applied
     }
 
+    // The report reads its rows as its pages need them; an output chosen before the last page
+    // (here: none) leaves no reading open, and the next report reads the rows afresh.
+    void halfReadReportLeavesNoReadingOpen()
+    {
+        exec("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 5000) DO BEGIN "
+             "INSERT INTO LISTENTR (CODLISTENTR, USUARIO) VALUES (:I, 'ANA'); I = I + 1; END END");
+        bool allReadAtTheChoice = true;
+        rm->chooseOutput = [&](const QString &) {
+            allReadAtTheChoice = dm->ListEntr.allRead();
+            return OutputChoice{};
+        };
+        ShowListReport(viewer(), "PainelRED", 1);
+        QVERIFY(!allReadAtTheChoice);
+        QVERIFY(!dm->ListEntr.active());
+        dm->ListEntr.open();
+        QCOMPARE(dm->ListEntr.recordCount(), 5000);
+    }
+
     void statementReports_data()
     {
         QTest::addColumn<int>("code");
