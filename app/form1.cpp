@@ -418,13 +418,18 @@ void Form1::LetMessagesRun()
         throw BuildInterrupted();
 }
 
-void Form1::runJob(const std::function<void()> &build, const std::function<void()> &flush)
+bool Form1::run(const ReportJob &job)
 {
-    RunAsJob(build, [this, &flush] {
-        flushProgress();
-        if (flush)
-            flush();
-    });
+    bool built = false;
+    RunAsJob([&] { built = job.build(); },
+             [this, &job] {
+                 flushProgress();
+                 if (job.flush)
+                     job.flush();
+             });
+    if (built && job.output)
+        job.output();
+    return built;
 }
 
 // Window-level commands ----------------------------------------------------------------

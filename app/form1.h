@@ -3,6 +3,7 @@
 // the program uses, and the window-level commands (creation, activation, close, tab change,
 // "&Sair", Esc).
 #include "app/pendinglines.h"
+#include "app/reportjob.h"
 #include "output/showreports.h"
 #include "platform/buildlock.h"
 #include "reports/progress.h"
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class QPushButton;
 class MaskEdit;
@@ -77,6 +79,8 @@ public:
     void FillChoiceList();
     QString ProductKind() const;
     void DispatchReport();
+    ReportJob DeliveryRouteJob();
+    std::optional<ReportJob> PeriodPanelJob(int code);
     void BuildStatement(int code, const StatementRequest &request);
     int tag(const QWidget *panel) const;
     void setTag(QWidget *panel, int code);
@@ -132,9 +136,10 @@ private:
     void TabChanged();
     void CancelSignIn();
     void flushProgress();
-    // Runs a build off the window's thread; the window shows its progress meanwhile, and
-    // what flush shows of the build's own view. Passes on what the build throws.
-    void runJob(const std::function<void()> &build, const std::function<void()> &flush = {});
+    // Runs a report: its build off the window's thread while the window shows its progress
+    // and what the job's flush gives of the build's own view, then its output. Passes on what
+    // the build throws; false when the build had nothing to output.
+    bool run(const ReportJob &job);
     void KeepAnsweringWhileWorking();
     // A statement or connect that has waited long for the server: said on the status line
     // of the progress panel, or under the sign-in panel when there is none; input is kept
@@ -165,6 +170,7 @@ private:
     void ShowAverageTicket(const QDate &initial, const QDate &final);
     void CloseTextReport();
     void ExportContinuousUse();
+    void HandOffCsv(const QString &file, const QStringList &lines);
     void OpenSuggestionPanel();
     void MontarSugestao();
     void ExportSuggestion();

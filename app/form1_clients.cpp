@@ -168,7 +168,12 @@ void Form1::MontarClientes()
     } endBuild{building_};
     ClientsResultPanel panel(*this);
     const QString letter = ui->ComboBox2->currentText();
-    runJob([&] { BuildInactiveClients(DM(), panel, initial, final, letter); }, [&panel] { panel.flush(); });
+    run({[&] {
+             BuildInactiveClients(DM(), panel, initial, final, letter);
+             return true;
+         },
+         {},
+         [&panel] { panel.flush(); }});
 }
 
 // "Voltar": back to the tab's buttons. While the list is being built, Esc stops it first.

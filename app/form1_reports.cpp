@@ -352,9 +352,13 @@ void Form1::MontarPeriodo3()
         const int code = tag(ui->PainelPeriodo3);
         const AbcCurveRequest request{AppSession().SessionUser, AppSettings().AbcMaxMultiplier,
                                       [this] { OnWindowThread([this] { ui->PainelPeriodo3->hide(); }); }};
+        // The curve shows its report itself, between its two steps.
         const AbcCurveView view{[this] { OnWindowThread([this] { ShowStatement(); }); },
                                 [this] { OnWindowThread([this] { ui->lblStatus->hide(); }); }};
-        runJob([&] { RunAbcCurve(DM(), *this, code, request, view); });
+        run({[&] {
+            RunAbcCurve(DM(), *this, code, request, view);
+            return true;
+        }});
         return;
     }
     case 2: {
@@ -363,9 +367,14 @@ void Form1::MontarPeriodo3()
         const BuildScope build(*this);
         const QDate initial = ParseShortDate(ui->MaskEdit3->maskedText());
         const QDate final = ParseShortDate(ui->MaskEdit4->maskedText());
-        runJob([&] { BuildCashMovementByPaymentMethod(DM(), initial, final); });
-        RM().ApplyPageSettings();
-        RM().RunReport(QStringLiteral("MovCaixaFP"));
+        run({[&] {
+                 BuildCashMovementByPaymentMethod(DM(), initial, final);
+                 return true;
+             },
+             [] {
+                 RM().ApplyPageSettings();
+                 RM().RunReport(QStringLiteral("MovCaixaFP"));
+             }});
         return;
     }
     case 3:
@@ -442,8 +451,8 @@ void Form1::BuildCommissions(const QDate &initial, const QDate &final)
     // A refused period shows no text report: nothing is left for the locked buttons to guard.
     const CommissionRequest request{initial, final, AppSettings().RealGainCommissionPct, Now()};
     try {
-        bool built = false;
-        runJob([&] { built = BuildCommissionReport(DM(), display, request); }, [&display] { display.flush(); });
+        const bool built =
+            run({[&] { return BuildCommissionReport(DM(), display, request); }, {}, [&display] { display.flush(); }});
         if (!built)
             EnableReportButtons();
     } catch (const DatabaseError &) {
@@ -498,58 +507,70 @@ void Form1::DispatchReport()
 {
     const BuildScope build(*this);
     ClearLog();
+    if (tag(ui->PainelRED) == 1)
+        run(DeliveryRouteJob());
+    if (const std::optional<ReportJob> job = PeriodPanelJob(tag(ui->PainelPeriodo)))
+        run(*job);
+    ui->lblStatus->hide();
+    QApplication::processEvents();
+}
+
+ReportJob Form1::DeliveryRouteJob()
+{
+    const DeliveryRouteRequest route{AppSession().SessionUser, AppSettings().SettleInQuoteOption,
+                                     ui->MaskEditDataI->maskedText(), ui->MaskEditHoraI->maskedText(),
+                                     ui->MaskEditHoraF->maskedText()};
+    return {[this, route] {
+                BuildDeliveryRoute(DM(), *this, route);
+                return true;
+            },
+            [this] { ShowListReport(viewer(), QStringLiteral("PainelRED"), 1); }};
+}
+
+// The reports of the period panel, by its code; none for a code without one.
+std::optional<ReportJob> Form1::PeriodPanelJob(int code)
+{
     const QString kind = ui->rbManipulados->isChecked() ? QStringLiteral("M")
                          : ui->rbRevenda->isChecked()   ? QStringLiteral("R")
                                                         : QString();
-    const OrderListRequest request{AppSession().SessionUser, AppSettings().SettleInQuoteOption, kind};
+    const OrderListRequest orders{AppSession().SessionUser, AppSettings().SettleInQuoteOption, kind};
     const StatementRequest statement{AppSession().SessionUser, AppSettings().SettleInQuoteOption, kind};
-    if (tag(ui->PainelRED) == 1) {
-        const DeliveryRouteRequest route{AppSession().SessionUser, AppSettings().SettleInQuoteOption,
-                                         ui->MaskEditDataI->maskedText(), ui->MaskEditHoraI->maskedText(),
-                                         ui->MaskEditHoraF->maskedText()};
-        runJob([&] { BuildDeliveryRoute(DM(), *this, route); });
-        ShowListReport(viewer(), QStringLiteral("PainelRED"), 1);
-    }
-    ReportWorkflow &workflow = AppWorkflow();
-    const int code = tag(ui->PainelPeriodo);
+    const auto showList = [this, code] { ShowListReport(viewer(), QStringLiteral("PainelPeriodo"), code); };
     switch (code) {
-    case 4: {
-        ClearLog();
-        bool built = false;
-        runJob([&] { built = BuildOrderListByAttendant(DM(), *this, workflow, request); });
-        if (built)
-            ShowListReport(viewer(), QStringLiteral("PainelPeriodo"), 4);
-        break;
-    }
+    case 4:
+        return ReportJob{[this, orders] { return BuildOrderListByAttendant(DM(), *this, AppWorkflow(), orders); },
+                         showList};
     case 8:
-        ClearLog();
-        runJob([&] { BuildOrderListByDate(DM(), *this, workflow, request); });
-        ShowListReport(viewer(), QStringLiteral("PainelPeriodo"), 8);
-        break;
+        return ReportJob{[this, orders] {
+                             BuildOrderListByDate(DM(), *this, AppWorkflow(), orders);
+                             return true;
+                         },
+                         showList};
     case 2:
     case 3:
     case 5:
     case 6:
     case 7:
     case 72:
-        runJob([&] { BuildStatement(code, statement); });
-        ShowStatement();
-        break;
+        return ReportJob{[this, code, statement] {
+                             BuildStatement(code, statement);
+                             return true;
+                         },
+                         [this] { ShowStatement(); }};
     case 11: {
         const ReferralsRequest referrals{AppSession().SessionUser, AppSettings().SettleInQuoteOption,
                                          ui->MaskEdit3->maskedText(), ui->MaskEdit4->maskedText()};
-        bool built = false;
-        runJob([&] { built = BuildReferralsByRepresentative(DM(), *this, referrals); });
-        if (built)
-            ui->PainelPeriodo3->hide();
-        ShowListReport(viewer(), QStringLiteral("PainelPeriodo"), 11);
-        break;
+        // The panel goes once its period is accepted; the list's report is shown either way.
+        return ReportJob{[this, referrals] {
+                             if (BuildReferralsByRepresentative(DM(), *this, referrals))
+                                 OnWindowThread([this] { ui->PainelPeriodo3->hide(); });
+                             return true;
+                         },
+                         showList};
     }
     default:
-        break;
+        return std::nullopt;
     }
-    ui->lblStatus->hide();
-    QApplication::processEvents();
 }
 
 // The convênio statements and the continuous-use list, by the period panel's code.
@@ -624,7 +645,10 @@ void Form1::ExportarExcel()
     const int code = ui->PainelRED->isVisible() ? 0 : tag(ui->PainelPeriodo);
     const SpreadsheetRequest request{code, AppSession().SessionUser, ui->DBComboBox1->currentText(),
                                      AppSettings().ExcelProgramPath, ScriptRunner::spreadsheetPath()};
-    runJob([&] { ExportToSpreadsheet(DM(), *this, AppWorkflow(), request); });
+    run({[&] {
+        ExportToSpreadsheet(DM(), *this, AppWorkflow(), request);
+        return true;
+    }});
 }
 
 // The buttons that act without a panel.
@@ -645,8 +669,15 @@ void Form1::ActAtOnce(const QString &button)
 void Form1::ExportContinuousUse()
 {
     QStringList lines;
-    runJob([&] { lines = ContinuousUseCsvLines(DM(), *this, AppSession().SessionUser); });
-    const QString file = ContinuousUseCsvPath(Now());
+    run({[&] {
+             lines = ContinuousUseCsvLines(DM(), *this, AppSession().SessionUser);
+             return true;
+         },
+         [&] { HandOffCsv(ContinuousUseCsvPath(Now()), lines); }});
+}
+
+void Form1::HandOffCsv(const QString &file, const QStringList &lines)
+{
     SaveCsvFile(file, lines);
     HandOffToSpreadsheet(file, AppSettings().ExcelProgramPath);
 }
@@ -667,15 +698,17 @@ void Form1::ShowAverageTicket(const QDate &initial, const QDate &final)
     } giveBack{*this};
     QStringList lines;
     const QDateTime now = Now();
-    runJob([&] { lines = BuildAverageTicket(DM(), *this, initial, final, now); });
-    if (lines.isEmpty())
-        return;
-    ui->Memo5->clear();
-    ui->Memo5->appendLines(lines);
-    ui->Memo5->showFromTheStart();
-    ui->Memo5->show();
-    ui->Memo5->raise();
-    giveBack.shown = true;
+    giveBack.shown = run({[&] {
+                              lines = BuildAverageTicket(DM(), *this, initial, final, now);
+                              return !lines.isEmpty();
+                          },
+                          [&] {
+                              ui->Memo5->clear();
+                              ui->Memo5->appendLines(lines);
+                              ui->Memo5->showFromTheStart();
+                              ui->Memo5->show();
+                              ui->Memo5->raise();
+                          }});
 }
 
 // Closes the text report ("&Sair" or a double-click on it) and gives the report buttons back.
@@ -730,15 +763,14 @@ void Form1::MontarSugestao()
     const BuildScope build(*this);
     const SuggestionRequest request{ui->MaskEdit6->maskedText(), ui->MaskEdit5->maskedText(),
                                     ui->MaskEdit8->maskedText(), AppSettings().CentralServerAddress};
-    bool built = false;
-    runJob([&] { built = BuildPurchaseSuggestion(DM(), *this, request); });
-    if (!built)
-        return;
-    ShowFromTheStart(ui->Memo3);
-    ShowFromTheStart(ui->Memo4);
-    RM().ApplyPageSettings();
-    RM().RunReport(QStringLiteral("Sugestao"));
-    ui->BitBtn24->setEnabled(true);
+    run({[&] { return BuildPurchaseSuggestion(DM(), *this, request); },
+         [this] {
+             ShowFromTheStart(ui->Memo3);
+             ShowFromTheStart(ui->Memo4);
+             RM().ApplyPageSettings();
+             RM().RunReport(QStringLiteral("Sugestao"));
+             ui->BitBtn24->setEnabled(true);
+         }});
 }
 
 // The user's last suggestion (anyone's, on a database whose SUGEST_COMPRA has no user
@@ -746,8 +778,9 @@ void Form1::MontarSugestao()
 void Form1::ExportSuggestion()
 {
     QStringList lines;
-    runJob([&] { lines = SuggestionCsvLines(DM(), *this); });
-    const QString file = SuggestionCsvPath(Now());
-    SaveCsvFile(file, lines);
-    HandOffToSpreadsheet(file, AppSettings().ExcelProgramPath);
+    run({[&] {
+             lines = SuggestionCsvLines(DM(), *this);
+             return true;
+         },
+         [&] { HandOffCsv(SuggestionCsvPath(Now()), lines); }});
 }
