@@ -66,6 +66,8 @@ public:
     ClientDataset RelComis;
     ClientDataset TabVend;
     ClientDataset ComponI;
+    // The share limits of the ABC classes, for the curve's chart.
+    ClientDataset CurvAbc;
     ClientDataset CDS2;
 
     // Plain queries: statements whose rows are read directly.

@@ -221,12 +221,13 @@ void PdfPageContent::add(const DrawOp &op)
     const QRectF rect = ToDevice(op.rect);
     switch (op.kind) {
     case ReportElement::Line:
-        addLine(rect);
+        addLine(rect, op);
         return;
     case ReportElement::Box:
         addBox(rect, op.fill, op.border);
         return;
     case ReportElement::Text:
+    case ReportElement::Chart:
         break;
     }
     addBox(rect, op.fill, false);
@@ -325,17 +326,17 @@ void PdfPageContent::endText()
     inText_ = false;
 }
 
-void PdfPageContent::addLine(const QRectF &rect)
+void PdfPageContent::addLine(const QRectF &rect, const DrawOp &op)
 {
     endText();
-    useStroke();
+    useStroke(op.fill.isValid() ? op.fill.rgb() : qRgb(0, 0, 0), op.thick, op.dashed);
     appendX(rect.left());
     out_.append(' ');
     appendY(rect.top());
     out_.append(" m ");
     appendX(rect.right());
     out_.append(' ');
-    appendY(rect.top());
+    appendY(rect.bottom());
     out_.append(" l S\n");
 }
 
@@ -380,14 +381,44 @@ void PdfPageContent::useFill(QRgb color)
 }
 
 // The painter's line pen: black, 0.2 mm wide, square caps and bevelled corners (QPen's).
-// Black is already the stroke colour of a new page.
-void PdfPageContent::useStroke()
+// Black is already the stroke colour of a new page. A chart's lines may be coloured, 0.6 mm
+// wide and dashed, with flat caps, as the painter draws them.
+void PdfPageContent::useStroke(QRgb colour, bool thick, bool dashed)
 {
-    if (state_.strokeSet)
-        return;
-    state_.strokeSet = true;
-    AppendPdfNumber(out_, std::max(1.0, 0.2 * DotsPerMm) * PointsPerDot);
-    out_.append(" w 2 J 2 j\n");
+    if (!state_.strokeSet) {
+        state_.strokeSet = true;
+        AppendPdfNumber(out_, std::max(1.0, 0.2 * DotsPerMm) * PointsPerDot);
+        out_.append(" w 2 J 2 j\n");
+    }
+    const bool widthChanged = state_.thick != thick;
+    if (widthChanged) {
+        state_.thick = thick;
+        AppendPdfNumber(out_, std::max(1.0, (thick ? 0.6 : 0.2) * DotsPerMm) * PointsPerDot);
+        out_.append(" w\n");
+    }
+    if (state_.dashed != dashed || (dashed && widthChanged)) {
+        state_.dashed = dashed;
+        // QPen's dashes are in pen widths: 6 on, 4 off.
+        const double width = std::max(1.0, (thick ? 0.6 : 0.2) * DotsPerMm) * PointsPerDot;
+        if (dashed) {
+            out_.append('[');
+            AppendPdfNumber(out_, 6 * width);
+            out_.append(' ');
+            AppendPdfNumber(out_, 4 * width);
+            out_.append("] 0 d 0 J\n");
+        } else {
+            out_.append("[] 0 d 2 J\n");
+        }
+    }
+    if (state_.stroke != colour) {
+        state_.stroke = colour;
+        AppendPdfNumber(out_, qRed(colour) / 255.0, 3);
+        out_.append(' ');
+        AppendPdfNumber(out_, qGreen(colour) / 255.0, 3);
+        out_.append(' ');
+        AppendPdfNumber(out_, qBlue(colour) / 255.0, 3);
+        out_.append(" RG\n");
+    }
 }
 
 void PdfPageContent::appendRect(const QRectF &rect)

@@ -79,6 +79,9 @@ private:
         int font = -1; // index in fonts_
         QRgb fill = qRgb(0, 0, 0);
         bool strokeSet = false;
+        QRgb stroke = qRgb(0, 0, 0);
+        bool thick = false;
+        bool dashed = false;
     };
 
     int fontFor(const DrawOp &op);
@@ -87,9 +90,9 @@ private:
                                        const QString &text, bool wrap);
     void useFont(int index);
     void useFill(QRgb color);
-    void useStroke();
+    void useStroke(QRgb colour = qRgb(0, 0, 0), bool thick = false, bool dashed = false);
     void addText(const DrawOp &op);
-    void addLine(const QRectF &rect);
+    void addLine(const QRectF &rect, const DrawOp &op);
     void addBox(const QRectF &rect, const QColor &fill, bool border);
     void appendText(PdfTextFont &font, const PdfPlacedLine &line);
     void appendRect(const QRectF &rect);

@@ -1,6 +1,7 @@
 #include "output/renderedreport.h"
 
 #include "output/pagestore.h"
+#include "output/reportchart.h"
 
 #include <cstring>
 #include <map>
@@ -11,7 +12,8 @@
 // numbers (7 bits a byte): its font, fill colour and place (x, width, height) as indexes
 // into the report's tables, its alignment; its top only when it differs from the previous
 // operation's (the elements of one band share it), exactly, as a double; the part of its
-// text to shorten first, when it has one; its text in UTF-8, after its length.
+// text to shorten first, when it has one; a line's style, when it has one; its text in UTF-8,
+// after its length.
 namespace {
 
 enum Flag : quint8 {
@@ -21,6 +23,7 @@ enum Flag : quint8 {
     Fill = 0x10,
     NewTop = 0x20,
     Elide = 0x40,
+    LineStyle = 0x80, // a byte follows: 1 dashed, 2 thick
 };
 
 struct Font {
@@ -101,6 +104,7 @@ private:
 
 struct RenderedReport::Pages {
     PageStore store;
+    std::vector<ChartData> charts;
     std::vector<Font> fonts;
     std::vector<QColor> colours;
     std::vector<Place> places;
@@ -146,9 +150,11 @@ struct RenderedReport::Pages {
             const DrawOp &op = page.ops[i];
             const bool newTop = i == 0 || op.rect.y() != top;
             const bool elide = op.elideFrom >= 0;
+            const quint8 style = (op.dashed ? 1 : 0) | (op.thick ? 2 : 0);
             top = op.rect.y();
             out.append(char(quint8(op.kind) | (op.wrap ? Wrap : 0) | (op.border ? Border : 0)
-                            | (op.fill.isValid() ? Fill : 0) | (newTop ? NewTop : 0) | (elide ? Elide : 0)));
+                            | (op.fill.isValid() ? Fill : 0) | (newTop ? NewTop : 0) | (elide ? Elide : 0)
+                            | (style ? LineStyle : 0)));
             PutNumber(out, fontOf(op));
             if (op.fill.isValid())
                 PutNumber(out, colourOf(op.fill));
@@ -160,6 +166,8 @@ struct RenderedReport::Pages {
                 PutNumber(out, quint32(op.elideFrom));
                 PutNumber(out, quint32(op.elideLength));
             }
+            if (style)
+                out.append(char(style));
             const QByteArray text = op.text.toUtf8();
             PutNumber(out, quint32(text.size()));
             out.append(text);
@@ -194,6 +202,11 @@ struct RenderedReport::Pages {
                 op.elideFrom = int(in.number());
                 op.elideLength = int(in.number());
             }
+            if (flags & LineStyle) {
+                const quint8 style = in.byte();
+                op.dashed = style & 1;
+                op.thick = style & 2;
+            }
             op.text = in.text(qsizetype(in.number()));
             page.ops.push_back(std::move(op));
         }
@@ -221,6 +234,17 @@ void RenderedReport::addPage(const RenderedPage &page)
 void RenderedReport::dropPages()
 {
     pages_->store.clear();
+    pages_->charts.clear();
+}
+
+void RenderedReport::addChart(const ChartData &chart)
+{
+    pages_->charts.push_back(chart);
+}
+
+std::vector<ChartData> RenderedReport::charts() const
+{
+    return pages_->charts;
 }
 
 bool RenderedReport::complete() const

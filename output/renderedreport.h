@@ -4,6 +4,8 @@
 // and decoded one at a time when read: a report of many thousand pages stays small.
 #include "output/reportproject.h"
 
+struct ChartData;
+
 #include <QColor>
 #include <QRectF>
 #include <QSizeF>
@@ -27,6 +29,11 @@ struct DrawOp {
     // The part of `text` shortened first when it does not fit its field; none: the end.
     int elideFrom = -1;
     int elideLength = 0;
+    // Lines run from the rect's top-left corner to its bottom-right one (a horizontal line has
+    // no height), in `fill` when it is valid (black otherwise), dashed and thick (0.6 mm
+    // instead of 0.2 mm) when asked: a chart's reference lines and curves.
+    bool dashed = false;
+    bool thick = false;
 };
 
 struct RenderedPage {
@@ -61,8 +68,11 @@ public:
     // Encodes and stores a finished page (the layout's); raises std::runtime_error when the
     // temporary file cannot be written.
     void addPage(const RenderedPage &page);
-    // Drops every page: a layout that starts over (pageCount() falls back to 0).
+    // Drops every page and chart: a layout that starts over (pageCount() falls back to 0).
     void dropPages();
+    // The charts laid out so far, with their figures, in the order they were drawn.
+    void addChart(const ChartData &chart);
+    std::vector<ChartData> charts() const;
 
     bool complete() const;
     // Lays out more of the report for about `milliseconds`; true when all is laid out.

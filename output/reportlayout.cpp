@@ -1,5 +1,7 @@
 #include "output/reportlayout.h"
 
+#include "output/reportchart.h"
+
 #include "data/format.h"
 #include "platform/answering.h"
 
@@ -106,6 +108,10 @@ public:
             groupIndex_.push_back(main_->columnIndex(column));
         for (const ReportLink &link : report_.links)
             links_.push_back(makeLink(link));
+        for (const ReportBand &band : report_.bands)
+            for (const ReportElement &element : band.elements)
+                if (element.kind == ReportElement::Chart)
+                    charts_.push_back(makeChartRows(element));
         result_.name = report_.name;
         result_.landscape = report_.landscape;
         result_.paper = report_.landscape ? QSizeF(297, 210) : QSizeF(210, 297);
@@ -161,6 +167,8 @@ private:
         previous_.reset();
         firstRow_.reset();
         next_ = 0;
+        for (ChartRows &chart : charts_)
+            chart.bars.clear();
         if (hasRow(0)) {
             firstRow_ = main_->visibleRow(0);
             coming_ = main_->visibleRow(rowAt(0));
@@ -198,6 +206,8 @@ private:
         reportTotals_.add(row, linkedRows);
         for (Totals &t : groupTotals_)
             t.add(row, linkedRows);
+        for (ChartRows &chart : charts_)
+            chart.bars.push_back(chartBar(chart, row));
         breakUnlessFits(detailHeight() + footersHeight(closing));
         place(report_.band(ReportBand::Detail), &row, -1);
         previous_ = row;
@@ -232,7 +242,7 @@ private:
                                 || band.kind == ReportBand::PageFooter || band.kind == ReportBand::Summary;
             if (always || rows)
                 for (const ReportElement &element : band.elements)
-                    if (element.kind == ReportElement::Text)
+                    if (element.kind == ReportElement::Text || element.kind == ReportElement::Chart)
                         compiled(element);
         }
     }
@@ -445,6 +455,10 @@ private:
     void emitBand(const ReportBand &band, const QList<QVariant> *row, int level)
     {
         for (const ReportElement &e : band.elements) {
+            if (e.kind == ReportElement::Chart) {
+                drawChart(e);
+                continue;
+            }
             DrawOp op;
             op.kind = e.kind;
             op.rect = QRectF(margins_.left + e.x, margins_.top + y_ + e.y, e.w, e.kind == ReportElement::Line ? 0 : e.h);
@@ -461,6 +475,63 @@ private:
             page_.ops.push_back(std::move(op));
         }
         y_ += band.height;
+    }
+
+    // A chart's bars, one a row, gathered as the rows are laid out.
+    struct ChartRows {
+        const ReportElement *element = nullptr;
+        int value = -1;
+        int group = -1;
+        int count = -1;
+        std::vector<ChartBar> bars;
+    };
+
+    ChartRows makeChartRows(const ReportElement &element) const
+    {
+        const ChartSpec &spec = element.chart;
+        ChartRows chart;
+        chart.element = &element;
+        chart.value = main_->columnIndex(spec.valueColumn);
+        chart.group = spec.classColumn.isEmpty() ? -1 : main_->columnIndex(spec.classColumn);
+        chart.count = spec.countColumn.isEmpty() ? -1 : main_->columnIndex(spec.countColumn);
+        for (const QString &limit : spec.limits)
+            connection(limit.section(u'.', 0, 0))->columnIndex(limit.section(u'.', 1));
+        return chart;
+    }
+
+    ChartBar chartBar(const ChartRows &chart, const QList<QVariant> &row)
+    {
+        ChartBar bar;
+        DrawOp named;
+        expand(*chart.element, *report_.band(ReportBand::Summary), &row, -1, named);
+        bar.label = named.text;
+        bar.value = row[chart.value].toDouble();
+        if (chart.group >= 0)
+            bar.group = row[chart.group].toString();
+        if (chart.count >= 0)
+            bar.count = row[chart.count].toDouble();
+        return bar;
+    }
+
+    // The chart of the rows laid out, where its element stands; its figures go to the report.
+    // The rows were all laid out before: charts stand in the summary band.
+    void drawChart(const ReportElement &element)
+    {
+        const auto rows = std::find_if(charts_.begin(), charts_.end(),
+                                       [&element](const ChartRows &c) { return c.element == &element; });
+        if (rows->bars.empty())
+            return; // a report without rows has no chart, not an empty frame
+        std::vector<double> limits;
+        for (const QString &limit : element.chart.limits) {
+            const ClientDataset *other = connection(limit.section(u'.', 0, 0));
+            if (other->active() && !other->isEmpty())
+                limits.push_back(other->value(limit.section(u'.', 1)).toDouble());
+        }
+        const ChartData chart = MakeChart(element.chart, rows->bars, limits);
+        result_.addChart(chart);
+        const QRectF area(margins_.left + element.x, margins_.top + y_ + element.y, element.w, element.h);
+        for (DrawOp &op : DrawChart(chart, area, report_.fontFamily))
+            page_.ops.push_back(std::move(op));
     }
 
     // The columns whose different values some template counts.
@@ -715,6 +786,7 @@ private:
     bool busy_ = false;
     RenderedPage page_; // the page being laid out
     std::vector<Link> links_;
+    std::vector<ChartRows> charts_;
     std::vector<int> distinctColumns_;
     Totals reportTotals_;
     std::vector<Totals> groupTotals_;

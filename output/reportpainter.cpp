@@ -42,8 +42,12 @@ public:
         const QRectF rect = ToDevice(op.rect, dotsPerMm_);
         switch (op.kind) {
         case ReportElement::Line:
-            usePen(Pen::Line);
-            painter_.drawLine(rect.topLeft(), QPointF(rect.right(), rect.top()));
+            if (op.dashed || op.thick || op.fill.isValid()) {
+                useStyledPen(op);
+            } else {
+                usePen(Pen::Line);
+            }
+            painter_.drawLine(rect.topLeft(), rect.bottomRight());
             return;
         case ReportElement::Box:
             usePen(op.border ? Pen::Line : Pen::None);
@@ -51,6 +55,7 @@ public:
             painter_.drawRect(rect);
             return;
         case ReportElement::Text:
+        case ReportElement::Chart:
             break;
         }
         if (op.fill.isValid())
@@ -102,6 +107,17 @@ private:
             painter_.setPen(linePen_);
         else
             painter_.setPen(Qt::NoPen);
+    }
+
+    // A chart's line: its colour, width and dashes; the next plain line sets the usual pen again.
+    void useStyledPen(const DrawOp &op)
+    {
+        QPen pen(op.fill.isValid() ? op.fill : QColor(Qt::black), std::max(1.0, (op.thick ? 0.6 : 0.2) * dotsPerMm_));
+        pen.setCapStyle(op.dashed ? Qt::FlatCap : Qt::SquareCap);
+        if (op.dashed)
+            pen.setDashPattern({6, 4});
+        painter_.setPen(pen);
+        pen_ = Pen::Unset;
     }
 
     const QFontMetricsF &useFont(const DrawOp &op)

@@ -154,6 +154,8 @@ private:
             bandStatement(words);
         } else if (keyword == u"text" || keyword == u"box") {
             elementStatement(words, keyword == u"text" ? ReportElement::Text : ReportElement::Box);
+        } else if (keyword == u"chart") {
+            chartStatement(words);
         } else if (keyword == u"line") {
             need(words, 4);
             ReportElement e;
@@ -233,6 +235,59 @@ private:
                 fail(QStringLiteral("opção desconhecida \"%1\"").arg(word));
         }
         band().elements.push_back(e);
+    }
+
+    // chart X Y W H pareto|bars value=COLUMN [class=COLUMN] [count=COLUMN]
+    //       [limits=CONN.COLUMN,CONN.COLUMN] [share] [mean] [items=WORD] [values=WORD] "NAME" ["TITLE"]
+    void chartStatement(const QStringList &words)
+    {
+        need(words, 6);
+        ReportElement e;
+        e.kind = ReportElement::Chart;
+        e.x = number(words[1]);
+        e.y = number(words[2]);
+        e.w = number(words[3]);
+        e.h = number(words[4]);
+        const QString kind = words[5].toLower();
+        if (kind == u"pareto")
+            e.chart.kind = ChartSpec::Pareto;
+        else if (kind == u"bars")
+            e.chart.kind = ChartSpec::Bars;
+        else
+            fail(QStringLiteral("gráfico desconhecido \"%1\"").arg(words[5]));
+        for (int i = 6; i < words.size(); ++i) {
+            const QString word = words[i];
+            const QString key = word.section(u'=', 0, 0).toLower();
+            const QString value = word.section(u'=', 1);
+            if (IsQuoted(word) && e.text.isEmpty())
+                e.text = word.mid(1);
+            else if (IsQuoted(word))
+                e.chart.title = word.mid(1);
+            else if (key == u"value")
+                e.chart.valueColumn = value;
+            else if (key == u"class")
+                e.chart.classColumn = value;
+            else if (key == u"count")
+                e.chart.countColumn = value;
+            else if (key == u"limits")
+                e.chart.limits = value.split(u',', Qt::SkipEmptyParts);
+            else if (key == u"items")
+                e.chart.itemsHeading = value;
+            else if (key == u"values")
+                e.chart.valueHeading = value;
+            else if (word.toLower() == u"share")
+                e.chart.share = true;
+            else if (word.toLower() == u"mean")
+                e.chart.mean = true;
+            else
+                fail(QStringLiteral("opção desconhecida \"%1\"").arg(word));
+        }
+        if (e.chart.valueColumn.isEmpty())
+            fail(QStringLiteral("o gráfico precisa de \"value=COLUNA\""));
+        ReportBand &target = band();
+        if (target.kind != ReportBand::Summary)
+            fail(QStringLiteral("um gráfico só pode estar na banda \"summary\""));
+        target.elements.push_back(e);
     }
 
     QString source_;

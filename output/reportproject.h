@@ -9,8 +9,26 @@
 #include <stdexcept>
 #include <vector>
 
+// A chart of the report's rows: a bar per row, drawn where its element stands once the rows
+// are all laid out (a summary band).
+struct ChartSpec {
+    enum Kind {
+        Pareto, // vertical bars by falling value, coloured by class, the cumulative share as a line
+        Bars    // horizontal bars by falling value, each with its amount
+    } kind = Bars;
+    QString valueColumn;
+    QString classColumn;      // Pareto: each bar's class (A, B, C...)
+    QString countColumn;      // Bars: how many (orders...) the value is over, shown beside it
+    QStringList limits;       // Pareto: CONNECTION.COLUMN of each dashed share line (%)
+    bool share = false;       // Bars: each bar's share of the total beside its amount
+    bool mean = false;        // Bars: a dashed line at the total over the counts
+    QString itemsHeading;     // Pareto: the class table's heading for the number of bars
+    QString valueHeading;     // Pareto: the class table's heading for their values
+    QString title;            // over the chart; nothing is drawn, title included, without rows
+};
+
 struct ReportElement {
-    enum Kind { Text, Line, Box } kind = Text;
+    enum Kind { Text, Line, Box, Chart } kind = Text;
     double x = 0, y = 0, w = 0, h = 0; // millimetres from the band's top-left corner
     QString text;                      // a template: literal text and {placeholders}
     bool bold = false;
@@ -20,6 +38,7 @@ struct ReportElement {
     bool wrap = false;
     bool border = false;
     QColor fill;
+    ChartSpec chart; // charts: what they draw; `text` is the template of each bar's name
 };
 
 struct ReportBand {

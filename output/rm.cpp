@@ -61,6 +61,10 @@ QStringList ConnectionsNamedIn(const ReportDefinition &report)
         for (const ReportElement &element : band.elements)
             for (const QRegularExpressionMatch &match : named.globalMatch(element.text))
                 names << match.captured(1);
+    for (const ReportBand &band : report.bands)
+        for (const ReportElement &element : band.elements)
+            for (const QString &limit : element.chart.limits)
+                names << limit.section(u'.', 0, 0);
     names.removeDuplicates();
     return names;
 }
@@ -81,6 +85,7 @@ ReportModule::ReportModule(DataModule &dm)
         {QStringLiteral("RvDsMCaixaFP"), &dm.MCaixaPorFP},  {QStringLiteral("RvDSClientesI"), &dm.Clientes},
         {QStringLiteral("RvDSParamEsp"), &dm.ParamEsp},     {QStringLiteral("RvDvTabVend"), &dm.TabVend},
         {QStringLiteral("RvDvRelComis"), &dm.RelComis},     {QStringLiteral("RvDsSugestPeriodo"), &dm.SugestPeriodo},
+        {QStringLiteral("RvDSCurvABC"), &dm.CurvAbc},
     };
     chooseOutput = [this](const QString &) { return AskOutput(rvstm1.optionsTitle, rpdf1.displayName); };
     showPreview = [this](const RenderedReport &report) { ShowPreviewDialog(report, rvstm1); };
