@@ -168,6 +168,8 @@ private:
     void ShowStatement();
     void ActAtOnce(const QString &button);
     void ShowAverageTicket(const QDate &initial, const QDate &final);
+    // What "&Imprimir" under the text report prints: the commissions or the average ticket.
+    QString printedReport_;
     void CloseTextReport();
     void ExportContinuousUse();
     void HandOffCsv(const QString &file, const QStringList &lines);

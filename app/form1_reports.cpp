@@ -447,6 +447,7 @@ private:
 void Form1::BuildCommissions(const QDate &initial, const QDate &final)
 {
     const BuildScope build(*this);
+    printedReport_ = QStringLiteral("RelComissao");
     Memo5Display display(*this, *ui);
     // A refused period shows no text report: nothing is left for the locked buttons to guard.
     const CommissionRequest request{initial, final, AppSettings().RealGainCommissionPct, Now()};
@@ -462,12 +463,19 @@ void Form1::BuildCommissions(const QDate &initial, const QDate &final)
     }
 }
 
-// "&Imprimir": the rows and totals the last build stored, with the user's period.
+// "&Imprimir": the rows and totals the last build stored, with the user's period; under the
+// average ticket, its figures and chart.
 void Form1::Bot_ImprimirClick()
 {
     if (building_)
         return;
     EnableReportButtons();
+    if (printedReport_ == u"TicketMedio") {
+        RM().RvSystem1.previewMaximized = true;
+        RM().ApplyPageSettings();
+        RM().RunReport(printedReport_);
+        return;
+    }
     ClientDataset &paramEsp = DM().ParamEsp;
     paramEsp.close();
     paramEsp.setCommandText(QStringLiteral("select CODESPECIFICO, USUARIO, ESTACAO, DATAINICIAL, DATAFINAL, "
@@ -708,6 +716,10 @@ void Form1::ShowAverageTicket(const QDate &initial, const QDate &final)
                               ui->Memo5->showFromTheStart();
                               ui->Memo5->show();
                               ui->Memo5->raise();
+                              // "&Imprimir" prints the same figures with their chart.
+                              printedReport_ = QStringLiteral("TicketMedio");
+                              ui->Bot_Imprimir->show();
+                              ui->Bot_Imprimir->raise();
                           }});
 }
 

@@ -94,6 +94,7 @@ DataModule::DataModule()
               QStringLiteral("select ") + ComponenColumns + QStringLiteral(" from COMPONEN order by QDEESTOQUE DESC"),
               "COMPONEN", {"CODIGO"}),
       CurvAbc("CurvAbc", sqlcon1, QStringLiteral("select GRUPOA, GRUPOB, GRUPOC from CURVABC")),
+      TicketGeral("TicketGeral", sqlcon1), TicketAtend("TicketAtend", sqlcon1),
       CDS2("CDS2", sqlcon1), SQLQuery1("SQLQuery1", sqlcon1), SQLQuery2("SQLQuery2", sqlcon1),
       SQLQuery4("SQLQuery4", sqlcon2), SQLQuery5("SQLQuery5", sqlcon1)
 {

@@ -68,6 +68,10 @@ public:
     ClientDataset ComponI;
     // The share limits of the ABC classes, for the curve's chart.
     ClientDataset CurvAbc;
+    // The average ticket's figures for its print: the shop's (one row) and each attendant's.
+    // Computed, not read.
+    ClientDataset TicketGeral;
+    ClientDataset TicketAtend;
     ClientDataset CDS2;
 
     // Plain queries: statements whose rows are read directly.

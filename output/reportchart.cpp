@@ -271,7 +271,7 @@ public:
     {
         bars_ = BarsToDraw(chart, DrawnBars(chart, area.height()));
         plot_ = QRectF(QPointF(area.left() + 44, area.top() + (chart.hasMean ? 6 : 1)),
-                       QPointF(area.right() - 46, area.bottom()));
+                       QPointF(area.right() - 46, area.bottom() - (chart.spec.few > 0 ? 5 : 0)));
         row_ = bars_.empty() ? LowestRow : std::min(7.0, plot_.height() / double(bars_.size()));
         plot_.setHeight(row_ * double(bars_.size()));
         double low = 0, high = 0;
@@ -291,8 +291,17 @@ public:
 
     std::vector<DrawOp> draw()
     {
-        for (size_t i = 0; i < bars_.size(); ++i)
+        bool few = false;
+        for (size_t i = 0; i < bars_.size(); ++i) {
             bar(i);
+            few = few || Few(bars_[i]);
+        }
+        if (few)
+            ops_.push_back(TextOp(family_, QRectF(plot_.left(), plot_.bottom() + 1, plot_.width() + 46, TextHeight),
+                                  QStringLiteral("* média de %1 ou menos %2: pouco representativa")
+                                      .arg(chart_.spec.few)
+                                      .arg(chart_.spec.countNoun.isEmpty() ? QStringLiteral("casos") : noun(2)),
+                                  Qt::AlignLeft));
         ops_.push_back(LineOp(QPointF(valueX(0), plot_.top()), QPointF(valueX(0), plot_.bottom())));
         if (chart_.hasMean) {
             const double x = valueX(chart_.mean);
@@ -304,6 +313,15 @@ public:
     }
 
 private:
+    bool Few(const ChartBar &bar) const { return chart_.spec.few > 0 && bar.count <= chart_.spec.few; }
+
+    // "pedido/pedidos": the first for one, the second for any other count.
+    QString noun(double count) const
+    {
+        const QString &noun = chart_.spec.countNoun;
+        return count == 1 ? noun.section(u'/', 0, 0) : noun.section(u'/', -1);
+    }
+
     double valueX(double value) const
     {
         return plot_.left() + (value - left_) / (right_ - left_) * plot_.width();
@@ -319,13 +337,20 @@ private:
         ops_.push_back(BoxOp(QRectF(QPointF(std::min(zero, end), top + (row_ - thickness) / 2),
                                     QPointF(std::max(zero, end), top + (row_ + thickness) / 2)),
                              bar.value < 0 ? NegativeBar : PositiveBar, true));
-        QString figure = ChartAmount(bar.value);
+        QString figure = chart_.spec.percent ? ChartShare(bar.value) : ChartAmount(bar.value);
         if (chart_.spec.share)
             figure += QStringLiteral(" · ") + ChartShare(chart_.total != 0 ? bar.value / chart_.total * 100 : 0);
-        if (!chart_.spec.countColumn.isEmpty())
-            figure += QStringLiteral(" · n = %1").arg(FormatFloat(QStringLiteral("#,##0"), bar.count));
-        // Beside the bar's outer end (a negative bar's: beside the zero line).
-        ops_.push_back(TextOp(family_, QRectF(std::max(zero, end) + 1.5, top, 44, row_), figure, Qt::AlignLeft));
+        if (!chart_.spec.countColumn.isEmpty()) {
+            const QString count = FormatFloat(QStringLiteral("#,##0"), bar.count);
+            figure += chart_.spec.countNoun.isEmpty() ? QStringLiteral(" · n = ") + count
+                                                      : QStringLiteral(" · ") + count + u' ' + noun(bar.count);
+            if (Few(bar))
+                figure += QStringLiteral(" *");
+        }
+        // Beside the bar's outer end (a negative bar's: beside the zero line); with a mean line
+        // across the bars, in a column of their own past the bars, clear of it.
+        const double at = chart_.hasMean ? plot_.right() + 2 : std::max(zero, end) + 1.5;
+        ops_.push_back(TextOp(family_, QRectF(at, top, 44, row_), figure, Qt::AlignLeft));
     }
 
     const ChartData &chart_;
@@ -375,9 +400,15 @@ ChartData MakeChart(const ChartSpec &spec, std::vector<ChartBar> rows, std::vect
     for (ChartClass &group : chart.classes)
         group.share = chart.total != 0 ? group.value / chart.total * 100 : 0;
     chart.limits = std::move(limits);
+    // The mean of values that are each over a count (a ticket over its orders) weighs each by
+    // its count: the shop's ticket, not the mean of the attendants' tickets.
     chart.hasMean = spec.mean && chart.counted != 0;
-    if (chart.hasMean)
-        chart.mean = chart.total / chart.counted;
+    if (chart.hasMean) {
+        double weighted = 0;
+        for (const ChartBar &bar : chart.bars)
+            weighted += bar.value * bar.count;
+        chart.mean = weighted / chart.counted;
+    }
     return chart;
 }
 
@@ -385,7 +416,8 @@ int DrawnBars(const ChartData &chart, double extent)
 {
     const int count = int(chart.bars.size());
     // Pareto: the plot's width; bars: the chart's height, a row a bar.
-    const double room = chart.spec.kind == ChartSpec::Pareto ? extent - 29 : extent - (chart.hasMean ? 6 : 1);
+    const double room = chart.spec.kind == ChartSpec::Pareto ? extent - 29
+                                                             : extent - (chart.hasMean ? 6 : 1) - (chart.spec.few > 0 ? 5 : 0);
     const int fit = std::max(1, int(room / (chart.spec.kind == ChartSpec::Pareto ? ThinnestBar : LowestRow)));
     return count <= fit ? count : fit - 1;
 }

@@ -93,6 +93,26 @@ struct ValueLess {
     }
 };
 
+// A chart bar's name from another connection's row: its "{COLUMN}"s, as that dataset shows them.
+QString OtherRowName(const QString &name, const ClientDataset &rows, const QList<QVariant> &row)
+{
+    QString out;
+    qsizetype i = 0;
+    while (i < name.size()) {
+        const qsizetype open = name.indexOf(u'{', i);
+        const qsizetype close = open < 0 ? -1 : name.indexOf(u'}', open);
+        if (close < 0) {
+            out += name.mid(i);
+            break;
+        }
+        out += name.mid(i, open - i);
+        const QString column = name.mid(open + 1, close - open - 1).trimmed();
+        out += rows.displayTextOf(column, row[rows.columnIndex(column)]);
+        i = close + 1;
+    }
+    return out;
+}
+
 // Long loops over the rows let the window answer this often.
 constexpr int RowsBetweenAnswers = 4096;
 
@@ -207,7 +227,8 @@ private:
         for (Totals &t : groupTotals_)
             t.add(row, linkedRows);
         for (ChartRows &chart : charts_)
-            chart.bars.push_back(chartBar(chart, row));
+            if (chart.rows == main_)
+                chart.bars.push_back(chartBar(chart, row));
         breakUnlessFits(detailHeight() + footersHeight(closing));
         place(report_.band(ReportBand::Detail), &row, -1);
         previous_ = row;
@@ -242,7 +263,8 @@ private:
                                 || band.kind == ReportBand::PageFooter || band.kind == ReportBand::Summary;
             if (always || rows)
                 for (const ReportElement &element : band.elements)
-                    if (element.kind == ReportElement::Text || element.kind == ReportElement::Chart)
+                    if (element.kind == ReportElement::Text
+                        || (element.kind == ReportElement::Chart && element.chart.rowsConnection.isEmpty()))
                         compiled(element);
         }
     }
@@ -480,6 +502,7 @@ private:
     // A chart's bars, one a row, gathered as the rows are laid out.
     struct ChartRows {
         const ReportElement *element = nullptr;
+        const ClientDataset *rows = nullptr; // the report's (main_) or another connection's
         int value = -1;
         int group = -1;
         int count = -1;
@@ -491,9 +514,14 @@ private:
         const ChartSpec &spec = element.chart;
         ChartRows chart;
         chart.element = &element;
-        chart.value = main_->columnIndex(spec.valueColumn);
-        chart.group = spec.classColumn.isEmpty() ? -1 : main_->columnIndex(spec.classColumn);
-        chart.count = spec.countColumn.isEmpty() ? -1 : main_->columnIndex(spec.countColumn);
+        chart.rows = spec.rowsConnection.isEmpty() ? main_ : connection(spec.rowsConnection);
+        // Another connection closed, or without the columns a build computes (read from its
+        // table instead): no bars, as without rows.
+        if (chart.rows != main_ && (!chart.rows->active() || !chart.rows->hasField(spec.valueColumn)))
+            return chart;
+        chart.value = chart.rows->columnIndex(spec.valueColumn);
+        chart.group = spec.classColumn.isEmpty() ? -1 : chart.rows->columnIndex(spec.classColumn);
+        chart.count = spec.countColumn.isEmpty() ? -1 : chart.rows->columnIndex(spec.countColumn);
         for (const QString &limit : spec.limits)
             connection(limit.section(u'.', 0, 0))->columnIndex(limit.section(u'.', 1));
         return chart;
@@ -502,9 +530,13 @@ private:
     ChartBar chartBar(const ChartRows &chart, const QList<QVariant> &row)
     {
         ChartBar bar;
-        DrawOp named;
-        expand(*chart.element, *report_.band(ReportBand::Summary), &row, -1, named);
-        bar.label = named.text;
+        if (chart.rows == main_) {
+            DrawOp named;
+            expand(*chart.element, *report_.band(ReportBand::Summary), &row, -1, named);
+            bar.label = named.text;
+        } else {
+            bar.label = OtherRowName(chart.element->text, *chart.rows, row);
+        }
         bar.value = row[chart.value].toDouble();
         if (chart.group >= 0)
             bar.group = row[chart.group].toString();
@@ -519,6 +551,15 @@ private:
     {
         const auto rows = std::find_if(charts_.begin(), charts_.end(),
                                        [&element](const ChartRows &c) { return c.element == &element; });
+        if (rows->rows != main_ && rows->value >= 0) {
+            // A linked connection gives the rows the report's rows reach, as its totals count
+            // them (an attendant's commission, not every attendant's); another gives them all.
+            rows->bars.clear();
+            const int link = linkOf(rows->rows);
+            for (int i = 0; i < rows->rows->recordCount(); ++i)
+                if (link < 0 || reportTotals_.linked[size_t(link)].count(i))
+                    rows->bars.push_back(chartBar(*rows, rows->rows->visibleRow(i)));
+        }
         if (rows->bars.empty())
             return; // a report without rows has no chart, not an empty frame
         std::vector<double> limits;

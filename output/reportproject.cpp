@@ -238,7 +238,8 @@ private:
     }
 
     // chart X Y W H pareto|bars value=COLUMN [class=COLUMN] [count=COLUMN]
-    //       [limits=CONN.COLUMN,CONN.COLUMN] [share] [mean] [items=WORD] [values=WORD] "NAME" ["TITLE"]
+    //       [limits=CONN.COLUMN,CONN.COLUMN] [share] [mean] [items=WORD] [values=WORD]
+    //       [rows=CONNECTION] [percent] [few=N] [noun=WORD] "NAME" ["TITLE"]
     void chartStatement(const QStringList &words)
     {
         need(words, 6);
@@ -275,6 +276,14 @@ private:
                 e.chart.itemsHeading = value;
             else if (key == u"values")
                 e.chart.valueHeading = value;
+            else if (key == u"rows")
+                e.chart.rowsConnection = value;
+            else if (key == u"noun")
+                e.chart.countNoun = value;
+            else if (key == u"few")
+                e.chart.few = int(number(value));
+            else if (word.toLower() == u"percent")
+                e.chart.percent = true;
             else if (word.toLower() == u"share")
                 e.chart.share = true;
             else if (word.toLower() == u"mean")

@@ -25,6 +25,10 @@ struct ChartSpec {
     QString itemsHeading;     // Pareto: the class table's heading for the number of bars
     QString valueHeading;     // Pareto: the class table's heading for their values
     QString title;            // over the chart; nothing is drawn, title included, without rows
+    QString rowsConnection;   // the bars are this connection's rows, not the report's
+    bool percent = false;     // Bars: the values are shares, written "12,5 %"
+    int few = 0;              // Bars: a count up to this is marked "*", with a note under the chart
+    QString countNoun;        // Bars: what the count counts ("pedidos")
 };
 
 struct ReportElement {

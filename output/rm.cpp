@@ -85,7 +85,8 @@ ReportModule::ReportModule(DataModule &dm)
         {QStringLiteral("RvDsMCaixaFP"), &dm.MCaixaPorFP},  {QStringLiteral("RvDSClientesI"), &dm.Clientes},
         {QStringLiteral("RvDSParamEsp"), &dm.ParamEsp},     {QStringLiteral("RvDvTabVend"), &dm.TabVend},
         {QStringLiteral("RvDvRelComis"), &dm.RelComis},     {QStringLiteral("RvDsSugestPeriodo"), &dm.SugestPeriodo},
-        {QStringLiteral("RvDSCurvABC"), &dm.CurvAbc},
+        {QStringLiteral("RvDSCurvABC"), &dm.CurvAbc},       {QStringLiteral("RvDvTicketGeral"), &dm.TicketGeral},
+        {QStringLiteral("RvDvTicketAtend"), &dm.TicketAtend},
     };
     chooseOutput = [this](const QString &) { return AskOutput(rvstm1.optionsTitle, rpdf1.displayName); };
     showPreview = [this](const RenderedReport &report) { ShowPreviewDialog(report, rvstm1); };

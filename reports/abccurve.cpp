@@ -340,6 +340,8 @@ void RunAbcCurve(DataModule &dm, ProgressDisplay &progress, int periodo3Code, co
                  const AbcCurveView &view)
 {
     progress.ClearLog();
+    // The chart's class limits are read afresh with the report, as the build reads them.
+    dm.CurvAbc.close();
     // The report reads the working copy even when nothing was built: it must exist.
     PrepareWorkingCopyDatabase(dm.sqlcon2);
     AbcCurveOutcome outcome = AbcCurveOutcome::Built;

@@ -115,6 +115,31 @@ QString TakenBy(bool nobody, const QString &attendant)
     return nobody ? QStringLiteral(" and RECEBIDOPOR is null") : " and RECEBIDOPOR = '" + SqlQuote(attendant) + "'";
 }
 
+// Orders taken by nobody have a bar of their own in the print's chart.
+const QString NobodyName = QStringLiteral("(sem atendente)");
+
+// The figures the text shows, as rows for the print: the shop's and each attendant's.
+struct PrintedFigures {
+    std::vector<QList<QVariant>> attendants;
+
+    void addAttendant(const QString &name, int orders, double revenue, double fees)
+    {
+        const double average = orders > 0 ? (revenue - fees) / orders : 0.0;
+        attendants.push_back({name, revenue, fees, revenue - fees, orders, average});
+    }
+
+    void store(DataModule &dm, const QDate &initial, const QDate &final, double revenue, double fees, int orders,
+               int formulas)
+    {
+        const double net = revenue - fees;
+        dm.TicketGeral.openWithRows({"DATAINICIAL", "DATAFINAL", "FATURAMENTO", "TAXAS", "LIQUIDO", "PEDIDOS",
+                                     "TICKETPEDIDO", "FORMULAS", "TICKETFORMULA"},
+                                    {{initial, final, revenue, fees, net, orders, net / orders, formulas, net / formulas}});
+        dm.TicketAtend.openWithRows({"ATENDENTE", "FATURAMENTO", "TAXAS", "LIQUIDO", "PEDIDOS", "TICKET"},
+                                    std::move(attendants));
+    }
+};
+
 // Stops with a message, the wait panel gone.
 QStringList Stop(WaitDisplay &wait, const QString &message)
 {
@@ -128,6 +153,9 @@ QStringList Stop(WaitDisplay &wait, const QString &message)
 QStringList BuildAverageTicket(DataModule &dm, WaitDisplay &wait, const QDate &initial, const QDate &final,
                                const QDateTime &now)
 {
+    // The last build's figures are not this one's: a build that stops leaves none to print.
+    dm.TicketGeral.close();
+    dm.TicketAtend.close();
     wait.ShowWait(5);
     wait.LetWaitMessagesRun();
     if (QDateTime(final, QTime(0, 0)) > now)
@@ -175,6 +203,7 @@ QStringList BuildAverageTicket(DataModule &dm, WaitDisplay &wait, const QDate &i
     wait.ShowWait(attendants.recordCount());
     wait.LetWaitMessagesRun();
     int n = 0;
+    PrintedFigures printed;
     for (attendants.first(); !attendants.eof(); attendants.next()) {
         wait.SetWaitPosition(++n);
         const QString attendant = attendants.text("ATENDENTE").left(60);
@@ -188,8 +217,11 @@ QStringList BuildAverageTicket(DataModule &dm, WaitDisplay &wait, const QDate &i
                                + " and b.importado = 'M'" + takenBy,
                        "TAXATOTAL", "3");
         lines << AttendantBlock(attendant, attendantOrders, attendantRevenue, attendantFees);
+        printed.addAttendant(attendants.isNull("ATENDENTE") ? NobodyName : attendant, attendantOrders,
+                             attendantRevenue, attendantFees);
         wait.LetWaitMessagesRun();
     }
+    printed.store(dm, initial, final, revenue, fees, orders, formulas);
     wait.HideWait();
     return lines;
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 // The lines of the report; empty when the build stopped with a message (a refused period,
-// or no paid order in it).
+// or no paid order in it). The same figures go to dm.TicketGeral and dm.TicketAtend for the
+// print, which are closed when the build stops.
 QStringList BuildAverageTicket(DataModule &dm, WaitDisplay &wait, const QDate &initial, const QDate &final,
                                const QDateTime &now);

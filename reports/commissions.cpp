@@ -147,6 +147,9 @@ void StoreTotal(StagingTransaction &staging, Database &db, const QString &attend
 struct AttendantTotal {
     QString attendant; // upper-cased, as in TABVEND
     double total = 0;  // in cents, as shown
+    int formulas = 0;
+    int belowCost = 0; // sold below cost: no commission
+    double belowCostShare() const { return formulas > 0 ? 100.0 * belowCost / formulas : 0; }
 };
 
 double ToCents(double amount)
@@ -166,9 +169,11 @@ void ChoosePrintedRows(DataModule &dm, const UserRows &own, const std::vector<At
         QStringLiteral("ATENDENTE, DATAPEDIDO, CLIENTE, FORMULA, PRECO, CUSTO, GANHO, PERCENTCOMIS, COMISSAO")));
     std::vector<QList<QVariant>> rows;
     for (const AttendantTotal &t : totals)
-        rows.push_back({int(rows.size()) + 1, t.attendant, t.total, request.initial, request.final});
+        rows.push_back({int(rows.size()) + 1, t.attendant, t.total, request.initial, request.final, t.formulas,
+                        t.belowCost, t.belowCostShare()});
     dm.TabVend.openWithRows({QStringLiteral("CODIGOVENDEDOR"), QStringLiteral("VENDEDOR"), QStringLiteral("COMISSAO"),
-                             QStringLiteral("DATAINICIAL"), QStringLiteral("DATAFINAL")},
+                             QStringLiteral("DATAINICIAL"), QStringLiteral("DATAFINAL"), QStringLiteral("FORMULAS"),
+                             QStringLiteral("ABAIXOCUSTO"), QStringLiteral("PCTABAIXOCUSTO")},
                             std::move(rows));
 }
 
@@ -258,12 +263,17 @@ bool BuildCommissionReport(DataModule &dm, CommissionDisplay &display, const Com
         formulas.setCommandText(CommissionFormulasQuery(initial, final, attendant));
         formulas.open();
         double total = 0;
+        int formulaCount = 0;
+        int belowCost = 0;
         for (formulas.first(); !formulas.eof(); formulas.next()) {
             const Formula formula = ReadFormula(formulas, request.realGainCommissionPct);
             display.AddLine(formula.line());
             KeepAnswering(); // an attendant may have thousands of formulas
-            if (!formula.counts())
+            ++formulaCount;
+            if (!formula.counts()) {
+                ++belowCost;
                 continue;
+            }
             total += formula.commission;
             rows.add(formula.insert(attendant, own));
             staging.keepFresh();
@@ -271,7 +281,7 @@ bool BuildCommissionReport(DataModule &dm, CommissionDisplay &display, const Com
         display.AddLine(ColumnRuler);
         display.AddLine(QString(77, u' ') + TotalText(shownName, total));
         StoreTotal(staging, dm.sqlcon1, shownName, total, request);
-        totals.push_back({shownName, ToCents(total)});
+        totals.push_back({shownName, ToCents(total), formulaCount, belowCost});
         display.LetMessagesRun();
         formulas.close();
     }

@@ -35,6 +35,18 @@ page() {
   pdftoppm -f 1 -l 1 -singlefile -png -gray -r 60 "$scratch/$1.pdf" "$docs/$1"
 }
 
+# chart NAME COMMANDS: the same, for the last page of the report, where its chart is: in
+# colour as docs/NAME.png and in grey, as a black-and-white printer gives it, as
+# docs/verificacao/NAME-cinza.png.
+chart() {
+  printf '%s\noutput pdf %s\n%s\n' "$signin" "$scratch/$1.pdf" "$2" >"$scratch/$1.txt"
+  "$scratch/bin/korvinet" --script "$scratch/$1.txt" 2>/dev/null
+  local last
+  last=$(pdfinfo "$scratch/$1.pdf" | awk '/^Pages:/ {print $2}')
+  pdftoppm -f "$last" -l "$last" -singlefile -png -r 70 "$scratch/$1.pdf" "$docs/$1"
+  pdftoppm -f "$last" -l "$last" -singlefile -png -gray -r 70 "$scratch/$1.pdf" "$docs/verificacao/$1-cinza"
+}
+
 printf 'clock 2026-12-12 10:00\ntype EditNome gerente\nwait\nscreenshot %s\n' "$docs/entrada.png" >"$scratch/entrada.txt"
 "$scratch/bin/korvinet" --script "$scratch/entrada.txt" 2>/dev/null
 window principal ''
@@ -92,5 +104,23 @@ click BitBtn29
 type MaskEdit7 01/01/26
 type MaskEdit9 30/06/26
 click BitBtn30'
-pngquant --force --ext .png --quality 40-80 --speed 1 "$docs"/*.png
+chart grafico-curva-abc 'click BitBtn12
+type MaskEdit3 01/11/26
+type MaskEdit4 30/11/26
+click BitBtn13'
+chart grafico-caixa 'click BitBtn25
+type MaskEdit3 01/11/26
+type MaskEdit4 30/11/26
+click BitBtn13'
+chart grafico-ticket-medio 'click BitBtn26
+type MaskEdit3 01/11/26
+type MaskEdit4 30/11/26
+click BitBtn13
+click Bot_Imprimir'
+chart grafico-comissoes 'click BitBtn27
+type MaskEdit3 01/11/26
+type MaskEdit4 30/11/26
+click BitBtn13
+click Bot_Imprimir'
+pngquant --force --ext .png --quality 40-80 --speed 1 "$docs"/*.png "$docs"/verificacao/*-cinza.png
 ls -l "$docs"

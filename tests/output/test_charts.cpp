@@ -34,7 +34,14 @@ report Ticket
   band detail 5
     text 0 0 60 5 "{NOME}"
   band summary 100
-    chart 0 10 195 80 bars value=VALOR count=PEDIDOS mean "[{NOME}]" "Ticket por atendente"
+    chart 0 10 195 80 bars value=VALOR count=PEDIDOS mean few=2 noun=pedido/pedidos "[{NOME}]" "Ticket por atendente"
+end
+report Linhas
+  dataset Rows
+  band detail 5
+    text 0 0 60 5 "{NOME}"
+  band summary 100
+    chart 0 10 195 80 bars rows=Outras value=PCT count=FORMULAS percent "{VENDEDOR}" "Abaixo do custo"
 end
 )";
 
@@ -130,11 +137,12 @@ private Q_SLOTS:
                                           << QStringList{"Cartão=75", "Cheque=25"}
                                           << QStringList{"75,00 · 75,0 %", "25,00 · 25,0 %"};
         // A negative ticket, an attendant with one order, orders without an attendant: the
-        // shop's average is the total over all the orders.
+        // shop's ticket weighs each attendant's by its orders, (900 - 50 + 100) / 5.
         QTest::newRow("tickets") << "Ticket"
                                  << std::vector<FixtureRow>{{"Ana", 300, "", 3}, {"Bia", -50, "", 1}, {"", 100, "", 1}}
                                  << QStringList{"Ana=300", "=100", "Bia=-50"}
-                                 << QStringList{"300,00 · n = 3", "-50,00 · n = 1", "Média: 70,00"};
+                                 << QStringList{"300,00 · 3 pedidos", "-50,00 · 1 pedido *", "Média: 190,00",
+                                                "* média de 2 ou menos pedidos: pouco representativa"};
     }
 
     void barsFollowTheRows()
@@ -154,6 +162,22 @@ private Q_SLOTS:
         const QStringList texts = Texts(laidOut);
         for (const QString &w : written)
             QVERIFY2(texts.contains(w), qPrintable(w + " | " + texts.join(" | ")));
+    }
+
+    // Bars from another connection's rows (the attendants of a report whose rows are formulas),
+    // their values shares.
+    void barsFromAnotherConnection()
+    {
+        ClientDataset others{"Outras", db};
+        others.openWithRows({"VENDEDOR", "PCT", "FORMULAS"}, {{"ANA", 12.5, 8}, {"BIA", 0, 3}, {"CAIO", 50, 2}});
+        rows.openWithRows({"NOME"}, {{"fórmula 1"}});
+        const RenderedReport report = LayOutReport(*project.report("Linhas"), {{"Rows", &rows}, {"Outras", &others}},
+                                                   PageMargins{}, QDateTime());
+        QCOMPARE(report.charts().size(), size_t(1));
+        QCOMPARE(Labels(report.charts().front()), (QStringList{"CAIO=50", "ANA=12.5", "BIA=0"}));
+        const QStringList texts = Texts(report);
+        for (const QString written : {"50,0 % · n = 2", "12,5 % · n = 8", "0,0 % · n = 3"})
+            QVERIFY2(texts.contains(written), qPrintable(written));
     }
 
     void noRowsNoChart()

@@ -343,9 +343,23 @@ private Q_SLOTS:
         QVERIFY(!text.contains("Ativa da Silva"));
     }
 
+    // The figures a build of the average ticket computed, with their chart.
+    void averageTicket()
+    {
+        dm->TicketGeral.openWithRows({"DATAINICIAL", "DATAFINAL", "FATURAMENTO", "TAXAS", "LIQUIDO", "PEDIDOS",
+                                      "TICKETPEDIDO", "FORMULAS", "TICKETFORMULA"},
+                                     {{QDate(2026, 11, 1), QDate(2026, 11, 30), 1200.0, 40.0, 1160.0, 4, 290.0, 5, 232.0}});
+        dm->TicketAtend.openWithRows({"ATENDENTE", "FATURAMENTO", "TAXAS", "LIQUIDO", "PEDIDOS", "TICKET"},
+                                     {{"Fernanda", 900.0, 30.0, 870.0, 3, 290.0}, {"(sem atendente)", 300.0, 10.0, 290.0, 1, 290.0}});
+        const QString text = render("TicketMedio");
+        expect(text, {"Ticket Médio", "Período: 01/11/26 a 30/11/26", "Faturamento líquido 1.160,00",
+                      "Ticket médio por pedido 290,00", "Fernanda 900,00 30,00 870,00 3 290,00",
+                      "290,00 · 1 pedido *", "Média: 290,00"});
+    }
+
     void everyReportOfTheProjectIsHere()
     {
-        QCOMPARE(rm->project().reportNames().size(), 13);
+        QCOMPARE(rm->project().reportNames().size(), 14);
     }
 };
 

@@ -2,6 +2,8 @@
 // checks of the period and the stops when there is nothing to average.
 #include "data/datamodule.h"
 #include "platform/messages.h"
+#include "output/reportchart.h"
+#include "output/rm.h"
 #include "reports/averageticket.h"
 #include "tests/support/scriptedrun.h"
 #include "tests/support/testdb.h"
@@ -78,6 +80,46 @@ private Q_SLOTS:
         QCOMPARE(wait.maximum, 3); // the attendants
     }
 
+    // The print's chart has the text's figures to the cent: each attendant's ticket (one with
+    // fees over his revenue, below zero), the orders without attendant as a bar of their own,
+    // and the shop's ticket as its reference line.
+    void chartHasTheTextsFigures()
+    {
+        order(1, "ANA PAULA", 1000, 2, 1150);
+        order(2, "ANA PAULA", 600.5, 1);
+        order(3, "BRUNO", 50, 1, 80);
+        order(4, QString(), 29.5, 1, 4);
+        DataModule dm;
+        ConnectTo(dm, *fixture);
+        WaitRecorder wait;
+        const QStringList lines =
+            BuildAverageTicket(dm, wait, QDate(2026, 11, 1), QDate(2026, 11, 30), QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+        ReportModule rm(dm);
+        rm.rvpjKorvinet = KORVINET_SOURCE_DIR "/output/Korvinet.rav";
+        const std::vector<ChartData> charts = rm.LayOut("TicketMedio").charts();
+        QCOMPARE(charts.size(), size_t(1));
+        const ChartData &chart = charts.front();
+        // Each block's ticket, by attendant, as the text writes it.
+        QMap<QString, QString> written;
+        QString attendant;
+        for (const QString &line : lines) {
+            if (line.startsWith("  Atendente: "))
+                attendant = line.mid(13).isEmpty() ? "(sem atendente)" : line.mid(13);
+            if (line.startsWith("    TICKET MÉDIO/PED.: R$ "))
+                written[attendant] = line.mid(26);
+        }
+        QStringList drawn;
+        for (const ChartBar &bar : chart.bars)
+            drawn << bar.label + "=" + ChartAmount(bar.value) + "/" + QString::number(bar.count);
+        QCOMPARE(drawn, (QStringList{"ANA PAULA=" + written["ANA PAULA"] + "/2",
+                                     "(sem atendente)=" + written["(sem atendente)"] + "/1",
+                                     "BRUNO=" + written["BRUNO"] + "/1"}));
+        QVERIFY(chart.bars.back().value < 0);
+        QVERIFY(chart.hasMean);
+        const QString shop = lines.filter(" TIC. MÉD/PEDIDO: R$ ").first().mid(21).trimmed();
+        QCOMPARE(ChartAmount(chart.mean), shop);
+    }
+
     void periodChecksAndStops_data()
     {
         QTest::addColumn<QString>("from");
@@ -122,6 +164,18 @@ private Q_SLOTS:
         QCOMPARE(result.with("MESSAGE: "), QStringList{message});
         QVERIFY(dumps[0].startsWith("Memo5 visible=0"));
         QVERIFY2(dumps[1].startsWith("BitBtn6 visible=1 enabled=1"), qPrintable(dumps[1]));
+    }
+
+    // "&Imprimir" under the ticket prints the ticket, not the last commissions.
+    void printFromTheWindow()
+    {
+        order(1, "ANA", 10, 1);
+        ScriptedProgram program(*fixture);
+        const ScriptResult result = program.run("clock 2026-12-01 10:00\noutput preview\n" + SignInAsGerente +
+                                                Ticket("01/11/26", "30/11/26") + "dump Bot_Imprimir\nclick Bot_Imprimir\n");
+        QCOMPARE(result.status, 0);
+        QVERIFY(result.with("DUMP ").first().startsWith("Bot_Imprimir visible=1 enabled=1"));
+        QCOMPARE(result.with("PREVIEW: "), QStringList{"TicketMedio (1 página(s))"});
     }
 
     void closingTheReportGivesTheButtonsBack()

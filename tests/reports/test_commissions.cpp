@@ -2,6 +2,8 @@
 // rows, the attendants' totals in TABVEND, the commission percentage setting, statements the
 // server refuses, the period checks on the window and the printed report.
 #include "data/datamodule.h"
+#include "output/reportchart.h"
+#include "output/rm.h"
 #include "platform/messages.h"
 #include "reports/commissions.h"
 #include "tests/support/scriptedrun.h"
@@ -333,6 +335,34 @@ private Q_SLOTS:
         // Only BRUNO took an order that day.
         QCOMPARE(staged().size(), 1);
         QVERIFY(staged().first().startsWith("BRUNO|2026-11-30|"));
+    }
+
+    // The print's charts: each attendant's commission as the screen totals it, and the share
+    // of his formulas sold below cost (Ana: one of four; the one at cost earns nothing but is
+    // not below it).
+    void chartsShowTheScreensFigures()
+    {
+        DataModule dm;
+        ConnectTo(dm, *fixture);
+        dm.sessionUser = "GERENTE";
+        CommissionRecorder display;
+        QVERIFY(BuildCommissionReport(dm, display,
+                                      CommissionRequest{{2026, 11, 1}, {2026, 11, 30}, "5", QDateTime({2026, 12, 1}, {9, 0})}));
+        ReportModule rm(dm);
+        rm.rvpjKorvinet = KORVINET_SOURCE_DIR "/output/Korvinet.rav";
+        dm.RelComis.close();
+        const std::vector<ChartData> charts = rm.LayOut("RelComissao").charts();
+        QCOMPARE(charts.size(), size_t(2));
+        const auto bars = [](const ChartData &chart) {
+            QStringList bars;
+            for (const ChartBar &bar : chart.bars)
+                bars << QString("%1=%2/%3").arg(bar.label).arg(bar.value).arg(bar.count);
+            return bars;
+        };
+        QCOMPARE(bars(charts[0]), (QStringList{"BRUNO=61.73/0", "ANA=13/0"}));
+        QCOMPARE(bars(charts[1]), (QStringList{"ANA=25/4", "BRUNO=0/1"}));
+        QCOMPARE(display.lines.filter(QRegularExpression("Total (ANA|BRUNO): R\\$ ")).join('|').simplified(),
+                 QString("Total ANA: R$ 13,00| Total BRUNO: R$ 61,73"));
     }
 
     // The printed totals are the screen's to the cent: Carla's three formulas earn 0,0645
