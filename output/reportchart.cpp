@@ -221,14 +221,21 @@ private:
         }
     }
 
+    // Each limit closes a class, the first the first class by name: named so only while
+    // every class has bars (one more class than limits), else plainly "limite".
     void limits()
     {
+        QStringList names;
+        for (const ChartClass &c : chart_.classes)
+            names << c.name;
+        names.sort();
+        const bool named = names.size() > qsizetype(chart_.limits.size());
         for (size_t i = 0; i < chart_.limits.size(); ++i) {
             const double y = shareY(chart_.limits[i]);
             ops_.push_back(LineOp(QPointF(plot_.left(), y), QPointF(plot_.right(), y), LimitLine, true));
-            const QString name = i < chart_.classes.size() ? chart_.classes[i].name : QString();
+            const QString label = named ? QStringLiteral("limite %1: ").arg(names[qsizetype(i)]) : QStringLiteral("limite: ");
             ops_.push_back(TextOp(family_, QRectF(plot_.right() - 40, y - TextHeight, 39, TextHeight),
-                                  QStringLiteral("limite %1: %2").arg(name, ChartShare(chart_.limits[i])), Qt::AlignRight));
+                                  label + ChartShare(chart_.limits[i]), Qt::AlignRight));
         }
     }
 
