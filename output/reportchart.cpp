@@ -301,7 +301,7 @@ public:
         bool few = false;
         for (size_t i = 0; i < bars_.size(); ++i) {
             bar(i);
-            few = few || Few(bars_[i]);
+            few = few || isFew(bars_[i]);
         }
         if (few)
             ops_.push_back(TextOp(family_, QRectF(plot_.left(), plot_.bottom() + 1, plot_.width() + 46, TextHeight),
@@ -320,7 +320,7 @@ public:
     }
 
 private:
-    bool Few(const ChartBar &bar) const { return chart_.spec.few > 0 && bar.count <= chart_.spec.few; }
+    bool isFew(const ChartBar &bar) const { return chart_.spec.few > 0 && bar.count <= chart_.spec.few; }
 
     // "pedido/pedidos": the first for one, the second for any other count.
     QString noun(double count) const
@@ -351,7 +351,7 @@ private:
             const QString count = FormatFloat(QStringLiteral("#,##0"), bar.count);
             figure += chart_.spec.countNoun.isEmpty() ? QStringLiteral(" · n = ") + count
                                                       : QStringLiteral(" · ") + count + u' ' + noun(bar.count);
-            if (Few(bar))
+            if (isFew(bar))
                 figure += QStringLiteral(" *");
         }
         // Beside the bar's outer end (a negative bar's: beside the zero line); with a mean line
