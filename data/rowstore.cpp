@@ -1,6 +1,7 @@
 #include "data/rowstore.h"
 
 #include "data/database.h"
+#include "platform/namelessfile.h"
 
 #include <QDataStream>
 #include <QDate>
@@ -208,14 +209,11 @@ QVariant TakeValue(const char *&p)
                             .arg(QDir::toNativeSeparators(QDir::tempPath()), what));
 }
 
-// A file nobody else can open and that goes with the program: removed as soon as it is made.
-int OpenNamelessFile()
+int OpenRowFile()
 {
-    QByteArray name = QFile::encodeName(QDir::tempPath() + QStringLiteral("/korvinet-linhas-XXXXXX"));
-    const int fd = mkstemp(name.data());
+    const int fd = OpenNamelessFile(QStringLiteral("korvinet-linhas"));
     if (fd < 0)
         TemporaryFileFailed(QString::fromLocal8Bit(std::strerror(errno)));
-    unlink(name.constData());
     return fd;
 }
 
@@ -246,8 +244,7 @@ qint64 RowStore::memoryBudget()
 
 RowStore::~RowStore()
 {
-    if (file_ >= 0)
-        ::close(file_);
+    CloseInBackground(file_);
 }
 
 void RowStore::clear()
@@ -259,8 +256,7 @@ void RowStore::clear()
     tailStart_ = 0;
     window_.clear();
     windowStart_ = -1;
-    if (file_ >= 0)
-        ::close(file_);
+    CloseInBackground(file_);
     file_ = -1;
     forgetRecent();
 }
@@ -293,7 +289,7 @@ qint64 RowStore::write(const QList<QVariant> &row)
 void RowStore::spillTail()
 {
     if (file_ < 0)
-        file_ = OpenNamelessFile();
+        file_ = OpenRowFile();
     WriteAll(file_, tail_, tailStart_);
     tailStart_ += tail_.size();
     tail_.clear();

@@ -1,5 +1,7 @@
 #include "output/pagestore.h"
 
+#include "platform/namelessfile.h"
+
 #include <QDir>
 #include <QString>
 
@@ -29,8 +31,7 @@ PageStore::PageStore(qsizetype memoryLimit) : memoryLimit_(memoryLimit) {}
 
 PageStore::~PageStore()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    CloseInBackground(fd_);
 }
 
 void PageStore::append(const QByteArray &page)
@@ -52,12 +53,9 @@ void PageStore::clear()
 
 void PageStore::openFile()
 {
-    QByteArray pattern = QDir::tempPath().toLocal8Bit() + "/korvinet-paginas-XXXXXX";
-    fd_ = ::mkstemp(pattern.data());
+    fd_ = OpenNamelessFile(QStringLiteral("korvinet-paginas"));
     if (fd_ < 0)
         WriteFailed(errno);
-    // Unlinked at once: the pages vanish with the last descriptor, however the program ends.
-    ::unlink(pattern.constData());
 }
 
 void PageStore::spill()
