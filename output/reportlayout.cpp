@@ -522,8 +522,10 @@ private:
         chart.value = chart.rows->columnIndex(spec.valueColumn);
         chart.group = spec.classColumn.isEmpty() ? -1 : chart.rows->columnIndex(spec.classColumn);
         chart.count = spec.countColumn.isEmpty() ? -1 : chart.rows->columnIndex(spec.countColumn);
+        // A limit naming a column its connection lacks is a mistake of the project: said now.
         for (const QString &limit : spec.limits)
-            connection(limit.section(u'.', 0, 0))->columnIndex(limit.section(u'.', 1));
+            if (const ClientDataset *other = connection(limit.section(u'.', 0, 0)); other->active())
+                other->columnIndex(limit.section(u'.', 1));
         return chart;
     }
 
