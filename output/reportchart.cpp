@@ -18,7 +18,6 @@ const QColor LimitLine("#555555");
 
 constexpr double SmallText = 6.5; // points
 constexpr double TextHeight = 3.6; // millimetres
-constexpr double ThinnestBar = 0.8;
 constexpr double LowestRow = 3.5;
 
 DrawOp TextOp(const QString &family, const QRectF &rect, const QString &text, Qt::Alignment align,
@@ -108,7 +107,9 @@ public:
         const double tableHeight = TextHeight * double(chart.classes.size() + 1) + 2;
         plot_ = QRectF(QPointF(area.left() + 17, area.top() + 8),
                        QPointF(area.right() - 12, area.bottom() - tableHeight - 6));
-        bars_ = BarsToDraw(chart, DrawnBars(chart, area.width()));
+        // Every bar, however many: the running share must reach its end through each of them.
+        // Many bars thin out into one profile, their names left to the table.
+        bars_ = chart.bars;
         double low = 0, high = 0;
         for (const ChartBar &bar : bars_) {
             low = std::min(low, bar.value);
@@ -419,13 +420,11 @@ ChartData MakeChart(const ChartSpec &spec, std::vector<ChartBar> rows, std::vect
     return chart;
 }
 
-int DrawnBars(const ChartData &chart, double extent)
+int DrawnBars(const ChartData &chart, double height)
 {
     const int count = int(chart.bars.size());
-    // Pareto: the plot's width; bars: the chart's height, a row a bar.
-    const double room = chart.spec.kind == ChartSpec::Pareto ? extent - 29
-                                                             : extent - (chart.hasMean ? 6 : 1) - (chart.spec.few > 0 ? 5 : 0);
-    const int fit = std::max(1, int(room / (chart.spec.kind == ChartSpec::Pareto ? ThinnestBar : LowestRow)));
+    const double room = height - (chart.hasMean ? 6 : 1) - (chart.spec.few > 0 ? 5 : 0);
+    const int fit = std::max(1, int(room / LowestRow));
     return count <= fit ? count : fit - 1;
 }
 

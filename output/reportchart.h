@@ -44,9 +44,9 @@ ChartData MakeChart(const ChartSpec &spec, std::vector<ChartBar> rows, std::vect
 // The drawing, inside `area` (millimetres on the page), in the report's font.
 std::vector<DrawOp> DrawChart(const ChartData &chart, const QRectF &area, const QString &family);
 
-// How many bars the chart draws one by one in `extent` (a Pareto's width, horizontal bars'
-// height); those beyond go into one last bar of the rest.
-int DrawnBars(const ChartData &chart, double extent);
+// How many horizontal bars the chart draws one by one in `height`, a row of at least 3.5 mm
+// each; those beyond go into one last bar of the rest.
+int DrawnBars(const ChartData &chart, double height);
 
 // "1.234,56" and "68,6 %", as the rest of the program writes them.
 QString ChartAmount(double value);
