@@ -48,19 +48,19 @@ void ClientDataset::openOnDemand()
 // Reads blocks until `count` rows are visible or the statement has no more.
 void ClientDataset::readVisibleRows(int count) const
 {
-    constexpr int BlockRows = 2000;
     while (cursor_ && int(visible_.size()) < count) {
-        // Held here too: the window answers during the fetch, and a close then ends the reading.
+        // Held here too: the window answers during the fetch, and a close then ends the
+        // reading; the rows it fetched are then not this dataset's.
         const std::shared_ptr<ResultCursor> cursor = cursor_;
-        std::vector<QList<QVariant>> block;
-        const bool more = cursor->fetch(BlockRows, [&block](const QList<QVariant> &row) { block.push_back(row); });
-        if (cursor_ != cursor)
-            return;
-        for (const QList<QVariant> &row : block) {
+        const bool more = cursor->fetch(ResultCursor::BlockRows, [this, &cursor](const QList<QVariant> &row) {
+            if (cursor_ != cursor)
+                return;
             rows_.append(row);
             if (passesFilter(rows_.size() - 1))
                 visible_.push_back(rows_.size() - 1);
-        }
+        });
+        if (cursor_ != cursor)
+            return;
         if (!more)
             cursor_.reset();
         KeepAnswering();

@@ -781,10 +781,8 @@ Rows Database::queryOn(QSqlDatabase db, const QString &sql)
 
 QStringList Database::queryEach(const QString &sql, const std::function<void(const QList<QVariant> &)> &take)
 {
-    // Blocks of rows fetched on the worker thread: few hand-overs, and the window answers.
-    constexpr int BlockRows = 2000;
     ResultCursor cursor(*this, sql);
-    while (cursor.fetch(BlockRows, take))
+    while (cursor.fetch(ResultCursor::BlockRows, take))
         KeepAnswering();
     // A block the worker fetched at once never waited: the window's turn comes here.
     KeepAnswering();

@@ -141,6 +141,10 @@ private:
 // outside lasts until the connection closes. Reading an ended cursor raises.
 class ResultCursor {
 public:
+    // Rows a reader asks for at a time: few hand-overs to the worker, and the window answers
+    // between them.
+    static constexpr int BlockRows = 2000;
+
     ResultCursor(Database &db, QString sql);
     ResultCursor(const ResultCursor &) = delete;
     ResultCursor &operator=(const ResultCursor &) = delete;
