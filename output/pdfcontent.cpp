@@ -372,12 +372,18 @@ void PdfPageContent::useFill(QRgb color)
     if (state_.fill == color)
         return;
     state_.fill = color;
+    appendColour(color, " rg\n");
+}
+
+// A colour's three parts, then the operator that sets it (rg: filling, RG: stroking).
+void PdfPageContent::appendColour(QRgb color, const char *setting)
+{
     AppendPdfNumber(out_, qRed(color) / 255.0, 3);
     out_.append(' ');
     AppendPdfNumber(out_, qGreen(color) / 255.0, 3);
     out_.append(' ');
     AppendPdfNumber(out_, qBlue(color) / 255.0, 3);
-    out_.append(" rg\n");
+    out_.append(setting);
 }
 
 // The painter's line pen: black, 0.2 mm wide, square caps and bevelled corners (QPen's).
@@ -385,26 +391,27 @@ void PdfPageContent::useFill(QRgb color)
 // wide and dashed, with flat caps, as the painter draws them.
 void PdfPageContent::useStroke(QRgb colour, bool thick, bool dashed)
 {
+    // The pen's width in points, at least a device pixel as QPen's.
+    const auto width = [](bool thick) { return std::max(1.0, (thick ? 0.6 : 0.2) * DotsPerMm) * PointsPerDot; };
     if (!state_.strokeSet) {
         state_.strokeSet = true;
-        AppendPdfNumber(out_, std::max(1.0, 0.2 * DotsPerMm) * PointsPerDot);
+        AppendPdfNumber(out_, width(false));
         out_.append(" w 2 J 2 j\n");
     }
     const bool widthChanged = state_.thick != thick;
     if (widthChanged) {
         state_.thick = thick;
-        AppendPdfNumber(out_, std::max(1.0, (thick ? 0.6 : 0.2) * DotsPerMm) * PointsPerDot);
+        AppendPdfNumber(out_, width(thick));
         out_.append(" w\n");
     }
     if (state_.dashed != dashed || (dashed && widthChanged)) {
         state_.dashed = dashed;
         // QPen's dashes are in pen widths: 6 on, 4 off.
-        const double width = std::max(1.0, (thick ? 0.6 : 0.2) * DotsPerMm) * PointsPerDot;
         if (dashed) {
             out_.append('[');
-            AppendPdfNumber(out_, 6 * width);
+            AppendPdfNumber(out_, 6 * width(thick));
             out_.append(' ');
-            AppendPdfNumber(out_, 4 * width);
+            AppendPdfNumber(out_, 4 * width(thick));
             out_.append("] 0 d 0 J\n");
         } else {
             out_.append("[] 0 d 2 J\n");
@@ -412,12 +419,7 @@ void PdfPageContent::useStroke(QRgb colour, bool thick, bool dashed)
     }
     if (state_.stroke != colour) {
         state_.stroke = colour;
-        AppendPdfNumber(out_, qRed(colour) / 255.0, 3);
-        out_.append(' ');
-        AppendPdfNumber(out_, qGreen(colour) / 255.0, 3);
-        out_.append(' ');
-        AppendPdfNumber(out_, qBlue(colour) / 255.0, 3);
-        out_.append(" RG\n");
+        appendColour(colour, " RG\n");
     }
 }
 

@@ -90,6 +90,7 @@ private:
                                        const QString &text, bool wrap);
     void useFont(int index);
     void useFill(QRgb color);
+    void appendColour(QRgb color, const char *setting);
     void useStroke(QRgb colour = qRgb(0, 0, 0), bool thick = false, bool dashed = false);
     void addText(const DrawOp &op);
     void addLine(const QRectF &rect, const DrawOp &op);
