@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -73,6 +74,24 @@ double NiceCeiling(double value)
     return 10 * power;
 }
 
+// The round ends of a value axis that holds every bar, zero and `also` (a mean, when drawn).
+struct AxisEnds {
+    double low = 0, high = 1;
+};
+
+AxisEnds NiceEnds(const std::vector<ChartBar> &bars, std::optional<double> also = std::nullopt)
+{
+    double low = also ? std::min(0.0, *also) : 0, high = also ? std::max(0.0, *also) : 0;
+    for (const ChartBar &bar : bars) {
+        low = std::min(low, bar.value);
+        high = std::max(high, bar.value);
+    }
+    AxisEnds ends{-NiceCeiling(-low), NiceCeiling(high)};
+    if (ends.high == ends.low)
+        ends.high = 1;
+    return ends;
+}
+
 int ClassIndex(const ChartData &chart, const QString &group)
 {
     for (size_t i = 0; i < chart.classes.size(); ++i)
@@ -110,15 +129,9 @@ public:
         // Every bar, however many: the running share must reach its end through each of them.
         // Many bars thin out into one profile, their names left to the table.
         bars_ = chart.bars;
-        double low = 0, high = 0;
-        for (const ChartBar &bar : bars_) {
-            low = std::min(low, bar.value);
-            high = std::max(high, bar.value);
-        }
-        top_ = NiceCeiling(high);
-        bottom_ = -NiceCeiling(-low);
-        if (top_ == bottom_)
-            top_ = 1;
+        const AxisEnds ends = NiceEnds(bars_);
+        bottom_ = ends.low;
+        top_ = ends.high;
     }
 
     std::vector<DrawOp> draw()
@@ -282,19 +295,9 @@ public:
                        QPointF(area.right() - 46, area.bottom() - (chart.spec.few > 0 ? 5 : 0)));
         row_ = bars_.empty() ? LowestRow : std::min(7.0, plot_.height() / double(bars_.size()));
         plot_.setHeight(row_ * double(bars_.size()));
-        double low = 0, high = 0;
-        for (const ChartBar &bar : bars_) {
-            low = std::min(low, bar.value);
-            high = std::max(high, bar.value);
-        }
-        if (chart.hasMean) {
-            low = std::min(low, chart.mean);
-            high = std::max(high, chart.mean);
-        }
-        right_ = NiceCeiling(high);
-        left_ = -NiceCeiling(-low);
-        if (right_ == left_)
-            right_ = 1;
+        const AxisEnds ends = NiceEnds(bars_, chart.hasMean ? std::optional<double>(chart.mean) : std::nullopt);
+        left_ = ends.low;
+        right_ = ends.high;
     }
 
     std::vector<DrawOp> draw()
