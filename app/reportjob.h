@@ -8,10 +8,10 @@
 
 struct ReportJob {
     // On the job's thread; false when there is nothing to output (the build said why).
-    std::function<bool()> build;
+    std::function<bool()> build{};
     // On the window's thread, once built; none when the build showed its report itself.
-    std::function<void()> output;
+    std::function<void()> output{};
     // On the window's thread at each look of the window during the build: what the build
     // has given its own view so far.
-    std::function<void()> flush;
+    std::function<void()> flush{};
 };
